@@ -1,0 +1,23 @@
+// Opening book: weighted random continuations of the game from a plain-text file per colour.
+#pragma once
+
+#include <cstdio>
+
+#include "types.h"
+
+constexpr int BOOK_MAX_PLY = 25;
+constexpr int BOOK_MAX_CANDIDATES = 50;
+constexpr int BOOK_RANDOM_MAX = 32767;
+
+extern std::FILE* book_file;
+extern int book_side;
+
+// The book's pseudo-random source (0..32767); tests may replace it.
+extern int (*book_random)();
+// Reseeds the book's pseudo-random generator.
+void book_seed(unsigned seed);
+
+void book_open();
+void book_close();
+int book_pick_move();
+int book_line_matches(const char* game_text, const char* line);

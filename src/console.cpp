@@ -1,0 +1,350 @@
+// Console start-up and command loop: commands, moves typed at the prompt, the computer's move.
+#include "console.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "bench.h"
+#include "board.h"
+#include "book.h"
+#include "check.h"
+#include "eval.h"
+#include "fen.h"
+#include "hash.h"
+#include "input.h"
+#include "notation.h"
+#include "result.h"
+#include "search.h"
+#include "xboard.h"
+
+namespace {
+
+constexpr const char* PROGRAM_BANNER = "Keldra 1.0, a chess engine for the ten-file board\n";
+constexpr const char* PROGRAM_SUBTITLE = "with archbishop and chancellor, console and xboard mode\n";
+constexpr int SECONDS_PER_HOUR = 3600;
+constexpr int SECONDS_PER_MINUTE = 60;
+constexpr int MS_PER_SECOND = 1000;
+constexpr int CENTISECONDS_TO_MS = 10;
+
+int computer_side = EMPTY;
+
+constexpr const char* MAIN_HELP =
+    "new - starts a new game\n"
+    "d - display the board\n"
+    "his - prints the current played history\n"
+    "st <n> - think n seconds per move\n"
+    "sd <n> - think n ply per move\n"
+    "on/go - computer plays for the side to move\n"
+    "off - computer stops playing\n"
+    "undo - takes back a move\n"
+    "redo - plays the move again\n"
+    "getfen - prints the current fen positions\n"
+    "setfen <fen> - setup the board with the current fen\n"
+    "clock - prints the current clock\n"
+    "time - sets the current clock in centiseconds\n"
+    "bye/quit - exit the program\n\n"
+    "help debug - prints more about debug items\n"
+    "help benchmark - prints more about bench items\n"
+    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
+
+constexpr const char* DEBUG_HELP =
+    "eval - prints the current evaluation\n"
+    "material - prints the current material\n\n"
+    "xboard - switch to XBoard mode\n"
+    "reset - resets the hashtabel, killers and historyheuristic\n\n"
+    "caps - prints a list of all possible captures\n"
+    "moves - prints a list of all possible moves\n"
+    "ranks - prints all pawnranks tables\n"
+    "pl - prints the piecelist\n"
+    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
+
+constexpr const char* BENCHMARK_HELP =
+    "bench - run the built-in benchmark\n"
+    "perft [mates|subtotals|lines]<x> - do a perft test\n"
+    "Enter moves in coordinate notation, e.g., e2e4, e7e8Q\n";
+
+// Reads the number of a time-control command; reports it when missing.
+bool read_setting(const char* command, int& value) {
+    if (read_int(value)) return true;
+    std::printf("Error (missing number): %s\n", command);
+    return false;
+}
+
+void command_st() {
+    int n;
+    if (!read_setting("st", n)) return;
+    clock_ms = 0;
+    depth_limit = PLAY_BY_TIME_DEPTH;
+    move_time_ms = saturate_int(static_cast<long long>(n) * MS_PER_SECOND);
+    print_clock();
+}
+
+void command_sd() {
+    int n;
+    if (!read_setting("sd", n)) return;
+    clock_ms = 0;
+    depth_limit = n;
+    move_time_ms = UNLIMITED_MOVE_TIME_MS;
+    print_clock();
+}
+
+void command_time() {
+    int n;
+    if (!read_setting("time", n)) return;
+    clock_ms = saturate_int(static_cast<long long>(n) * CENTISECONDS_TO_MS);
+    print_clock();
+}
+
+void command_undo() {
+    if (game_ply <= 0) return;
+    computer_side = EMPTY;
+    takeback();
+}
+
+// Replays the record above the current game, but only a pass or a move generated here.
+void command_redo() {
+    if (!game_history_has_room()) {
+        print_history_full();
+        return;
+    }
+    const move m = game_history[game_ply].m;
+    if (m == NULL_MOVE) {
+        make_null_move();
+        return;
+    }
+    const int first = move_top;
+    generate_moves_unscored();
+    bool generated = false;
+    for (int i = first; i < move_top; ++i)
+        if (move_stack[i].m == m) generated = true;
+    move_top = first;
+    if (generated) makemove(m);
+}
+
+void command_null() {
+    if (!game_history_has_room()) {
+        print_history_full();
+        return;
+    }
+    make_null_move();
+}
+
+void command_material() {
+    std::printf("white pieces  = %d\n", piece_material[LIGHT]);
+    std::printf("dark  pieces  = %d\n", piece_material[DARK]);
+    std::printf("white pawns   = %d\n", pawn_material[LIGHT]);
+    std::printf("dark  pawns   = %d\n", pawn_material[DARK]);
+}
+
+void command_help() {
+    char word[INPUT_BUFFER_SIZE];
+    if (read_word_on_line(word)) {
+        if (std::strcmp(word, "debug") == 0) {
+            std::printf("%s", DEBUG_HELP);
+            return;
+        }
+        if (std::strcmp(word, "benchmark") == 0) {
+            std::printf("%s", BENCHMARK_HELP);
+            return;
+        }
+        give_back_word(word);
+    }
+    std::printf("%s", MAIN_HELP);
+}
+
+// Removes `word` from the front of text if it is there.
+bool strip_prefix(const char*& text, const char* word) {
+    const size_t n = std::strlen(word);
+    if (std::strncmp(text, word, n) != 0) return false;
+    text += n;
+    return true;
+}
+
+void command_perft() {
+    char line[INPUT_BUFFER_SIZE];
+    read_rest_of_line(line);
+    const char* p = line;
+    int mode = PERFT_PLAIN;
+    if (strip_prefix(p, "subtotals"))
+        mode = PERFT_SUBTOTALS;
+    else if (strip_prefix(p, "lines"))
+        mode = PERFT_LINES;
+    else if (strip_prefix(p, "mates"))
+        mode = PERFT_MATES;
+    int depth = 0;
+    parse_int(p, depth);
+    if (depth < 0) {
+        std::printf("Error: perft depth must be 0 or more\n");
+        return;
+    }
+    if (depth > GAME_HISTORY_SIZE - game_ply) {
+        std::printf("Error: perft depth %d is too deep for the game history\n", depth);
+        return;
+    }
+    std::printf("total perft = %" PRIu64 "\n", perft(depth, mode, 1));
+}
+
+void command_setfen() {
+    char line[INPUT_BUFFER_SIZE];
+    read_rest_of_line(line);
+    setfen(line);
+}
+
+// A word that is no command: a move in coordinate notation.
+void user_move(const char* word) {
+    const int index = parse_coord_move(word);
+    if (index < 0) {
+        std::printf("Illegal move (syntax).\n");
+        return;
+    }
+    const move m = move_stack[index].m;
+    if (!game_history_has_room()) {
+        print_history_full();
+        return;
+    }
+    if (!makemove(m)) {
+        std::printf("Illegal move.\n");
+        return;
+    }
+    report_result();
+}
+
+// The computer plays the side to move.
+void computer_move() {
+    if (!game_history_has_room()) {
+        print_history_full();
+        computer_side = EMPTY;
+        return;
+    }
+    output_mode = OUTPUT_CONSOLE;
+    think();
+    if (pv[0][0] == NULL_MOVE) {
+        std::printf("(no legal moves)\n");
+        computer_side = EMPTY;
+        return;
+    }
+    std::printf("Computer's move: %s\n", move_to_text(pv[0][0]));
+    makemove(pv[0][0]);
+    report_result();
+}
+
+// Runs one command word; returns false when the program is to end.
+bool run_command(const char* word) {
+    auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
+    if (is("on") || is("go")) {
+        computer_side = side;
+    } else if (is("off")) {
+        computer_side = EMPTY;
+    } else if (is("st")) {
+        command_st();
+    } else if (is("sd")) {
+        command_sd();
+    } else if (is("time")) {
+        command_time();
+    } else if (is("clock")) {
+        print_clock();
+    } else if (is("undo") || is("back")) {
+        command_undo();
+    } else if (is("redo")) {
+        command_redo();
+    } else if (is("new")) {
+        computer_side = EMPTY;
+        setup_start_position();
+    } else if (is("d")) {
+        display_board();
+    } else if (is("bench")) {
+        computer_side = EMPTY;
+        bench();
+    } else if (is("bye") || is("quit") || is("q")) {
+        std::printf("Share and enjoy!\n");
+        return false;
+    } else if (is("xboard")) {
+        xboard();
+        return false;
+    } else if (is("moves")) {
+        list_moves(0);
+    } else if (is("caps")) {
+        list_moves(1);
+    } else if (is("his")) {
+        print_history();
+    } else if (is("perft")) {
+        command_perft();
+    } else if (is("getfen") || is("fen")) {
+        getfen();
+    } else if (is("setfen")) {
+        command_setfen();
+    } else if (is("reset")) {
+        reset_tables();
+    } else if (is("eval")) {
+        std::printf("eval = %d\n", evaluate(-INFINITE_SCORE, INFINITE_SCORE));
+    } else if (is("material")) {
+        command_material();
+    } else if (is("ranks")) {
+        print_pawn_ranks(pawn_rank);
+    } else if (is("pl")) {
+        print_piecelist();
+    } else if (is("help")) {
+        command_help();
+    } else if (is("null")) {
+        command_null();
+    } else {
+        user_move(word);
+    }
+    return true;
+}
+
+// Banner, tables, keys, start position, book and default clock.
+void start_up() {
+    std::printf("%s%s\n", PROGRAM_BANNER, PROGRAM_SUBTITLE);
+    std::printf("\"help\" displays a list of commands.\n\n");
+    set_hash_masks();
+    alloc_hash_tables();
+    init_hashpieces();
+    setup_start_position();
+    compute_full_piece_material();
+    book_open();
+    clock_ms = DEFAULT_CLOCK_MS;
+    std::printf("\n");
+    computer_side = EMPTY;
+}
+
+}  // namespace
+
+// The current time control in one line.
+void print_clock() {
+    if (clock_ms != 0) {
+        const int s = clock_ms / MS_PER_SECOND;
+        std::printf("CLOCK = %02dH:%02dM:%02dS.%03d\n", s / SECONDS_PER_HOUR, (s % SECONDS_PER_HOUR) / SECONDS_PER_MINUTE,
+                    s % SECONDS_PER_MINUTE, clock_ms % MS_PER_SECOND);
+    } else if (depth_limit == PLAY_BY_TIME_DEPTH) {
+        std::printf("FIXED TIME = %dsec\n", move_time_ms / MS_PER_SECOND);
+    } else {
+        std::printf("FIXED DEPTH = %d\n", depth_limit);
+    }
+}
+
+void print_history_full() { std::printf("Error: the game history is full, no more moves can be made\n"); }
+
+void shut_down() {
+    free_hash_tables();
+    book_close();
+}
+
+int console_main() {
+    start_up();
+    char word[INPUT_BUFFER_SIZE];
+    for (;;) {
+        if (computer_side == side) {
+            computer_move();
+            continue;
+        }
+        std::printf("keldra> ");
+        std::fflush(stdout);
+        if (!read_word(word)) return 0;
+        if (!run_command(word)) {
+            shut_down();
+            return 0;
+        }
+    }
+}

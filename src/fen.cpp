@@ -1,0 +1,189 @@
+// Position set-up from FEN text (board, side, castling, en passant) and FEN output.
+#include "fen.h"
+
+#include <cstdio>
+
+#include "board.h"
+#include "hash.h"
+#include "search.h"
+
+namespace {
+
+// A run of digits larger than this is as good as "past the end of the rank".
+constexpr int MAX_EMPTY_RUN = 1000;
+constexpr int EMPTY_RANK_RUN = 10;
+
+inline bool is_blank(char c) { return c == ' '; }
+inline const char* skip_blanks(const char* p) {
+    while (is_blank(*p)) ++p;
+    return p;
+}
+inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Piece code of a lower-case FEN letter, or EMPTY.
+int piece_of_letter(char lower) {
+    for (int p = PAWN; p <= KING; ++p)
+        if (to_lower(piece_letters[p]) == lower) return p;
+    return EMPTY;
+}
+
+// Reads the board field; returns the position after it.
+const char* read_board_field(const char* p) {
+    int x = 0;
+    int y = RANKS - 1;
+    while (*p != '\0' && !is_blank(*p)) {
+        if (*p == '/') {
+            --y;
+            x = 0;
+            ++p;
+        } else if (*p >= '0' && *p <= '9') {
+            int n = 0;
+            while (*p >= '0' && *p <= '9') {
+                if (n < MAX_EMPTY_RUN) n = n * 10 + (*p - '0');
+                ++p;
+            }
+            x += n == 0 ? EMPTY_RANK_RUN : n;
+        } else {
+            place_fen_piece(*p, x, y);
+            ++x;
+            ++p;
+        }
+    }
+    return p;
+}
+
+// Reads the castling field into castle_rights.
+const char* read_castling_field(const char* p) {
+    castle_rights = 0;
+    if (*p == '-') return p + 1;
+    constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
+    char last = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (*p == letters[i]) {
+            castle_rights |= 1 << i;
+            last = *p;
+            ++p;
+        }
+    }
+    if (last == 'q') return p;
+    if (*p != '\0' && !is_blank(*p)) {
+        castle_rights = 0;
+        std::printf("Error: Illegal castling field!");
+    }
+    return p;
+}
+
+// Reads the en passant field into ep_square.
+void read_ep_field(const char* p) {
+    ep_square = NO_SQUARE;
+    if (*p == '\0' || *p == '-') return;
+    if (p[0] >= 'a' && p[0] <= 'j' && p[1] >= '1' && p[1] <= '8') {
+        ep_square = (p[0] - 'a') + FILES * (8 - (p[1] - '0'));
+        return;
+    }
+    std::printf("Error: Illegal EP field!\n");
+}
+
+// A side without a king on the board has no king square at all.
+void clear_missing_kings() {
+    for (int c = LIGHT; c <= DARK; ++c)
+        if (piecelist[c][KING].count == 0) king_square[c] = NO_SQUARE;
+}
+
+}  // namespace
+
+// Sets the side to move (and the other side); nothing else changes.
+void set_side(int s) {
+    side = s;
+    other_side = 1 - s;
+}
+
+// Places one board-field letter on file x (0 = a) and rank index y (0 = rank 1).
+void place_fen_piece(char letter, int x, int y) {
+    if (x < 0 || x >= FILES) {
+        std::printf("x of %d is too big or too small\n.", x);
+        return;
+    }
+    if (y < 0 || y >= RANKS) {
+        std::printf("y of %d is too big or too small\n.", y);
+        return;
+    }
+    const int square = x + FILES * (RANKS - 1 - y);
+    const int colour = (letter >= 'A' && letter <= 'Z') ? LIGHT : DARK;
+    const char lower = to_lower(letter);
+    const int p = piece_of_letter(lower);
+    if (p == EMPTY) {
+        std::printf("piece %c is not known", lower);
+        return;
+    }
+    if (p == PAWN && (y == 0 || y == RANKS - 1)) {
+        std::printf("Error: no pawn can stand on rank %d, piece refused\n", y + 1);
+        return;
+    }
+    if (piecelist[colour][p].count >= PIECELIST_SLOTS) {
+        std::printf("Error: more than %d pieces %c, piece refused\n", PIECELIST_SLOTS, letter);
+        return;
+    }
+    color[square] = colour;
+    piece[square] = p;
+    if (p == KING) king_square[colour] = square;
+    piecelist_append(square, colour, p);
+}
+
+// Replaces the whole position from FEN text and rebuilds every derived table.
+void setfen(const char* text) {
+    clear_board();
+    const char* p = read_board_field(text);
+    clear_missing_kings();
+    p = skip_blanks(p);
+    set_side(LIGHT);
+    if (*p == 'w') ++p;
+    if (*p == 'b') {
+        set_side(DARK);
+        ++p;
+    }
+    p = skip_blanks(p);
+    p = read_castling_field(p);
+    p = skip_blanks(p);
+    read_ep_field(p);
+    fifty_count = 0;
+    game_ply = 0;
+    compute_hash();
+    init_material();
+    init_pawn_rank();
+    move_top = 0;
+    reset_tables();
+}
+
+// Prints the position as one FEN line.
+void getfen() {
+    int empty = 0;
+    for (int s = 0; s < SQUARES; ++s) {
+        if (color[s] == EMPTY) {
+            ++empty;
+        } else {
+            if (empty) std::printf("%d", empty);
+            empty = 0;
+            const char letter = piece_letters[piece[s]];
+            std::printf("%c", color[s] == LIGHT ? letter : to_lower(letter));
+        }
+        if (s % FILES == FILES - 1) {
+            if (empty) std::printf("%d", empty);
+            empty = 0;
+            if (s != SQUARES - 1) std::printf("/");
+        }
+    }
+    std::printf(side == LIGHT ? " w " : " b ");
+    if ((castle_rights & 15) == 0) std::printf("-");
+    constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
+    for (int i = 0; i < 4; ++i)
+        if (castle_rights & (1 << i)) std::printf("%c", letters[i]);
+    if (ep_square == NO_SQUARE)
+        std::printf(" -");
+    else
+        std::printf(" %c%d", 'a' + ep_square % FILES, 8 - ep_square / FILES);
+    std::printf("\n");
+}
+
+// Loads the start position.
+void setup_start_position() { setfen(START_FEN); }

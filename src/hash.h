@@ -1,0 +1,61 @@
+// Position keys (Zobrist tables and their generator) and the two large hash tables.
+#pragma once
+
+#include <cstdint>
+
+#include "types.h"
+
+// ---------------------------------------------------------------- keys
+
+constexpr int HASHPIECES_SIZE = 2048;
+
+extern uint64_t hashpieces[HASHPIECES_SIZE];
+extern uint64_t hash_side_key;
+extern uint64_t hash_ep_keys[SQUARES];
+
+// Key of piece p of side c on square s.
+inline uint64_t piece_key(int s, int p, int c) { return hashpieces[s * 16 + p * 2 + c]; }
+
+uint32_t random32();
+uint64_t random64();
+// Restores the key generator to its fixed starting state.
+void reset_random32();
+void init_hashpieces();
+void compute_hash();
+
+// ---------------------------------------------------------------- transposition table
+
+constexpr int HASH_LOWER = 1;
+constexpr int HASH_UPPER = 2;
+constexpr int HASH_EXACT = 4;
+
+struct hash_entry {
+    uint64_t key;
+    move best;
+    int16_t score;
+    int8_t depth;
+    int8_t flag;
+};
+static_assert(sizeof(hash_entry) == 16, "a hash entry is 16 bytes");
+
+struct pawn_hash_entry {
+    uint64_t key;
+    int16_t light_score;
+    int16_t dark_score;
+};
+static_assert(sizeof(pawn_hash_entry) == 16, "a pawn hash entry is 16 bytes");
+
+constexpr uint32_t HASH_ENTRIES = 1u << 23;
+constexpr uint32_t PAWN_HASH_ENTRIES = 1u << 20;
+
+extern hash_entry* hashtable;
+extern pawn_hash_entry* pawnhashtable;
+extern uint32_t hash_mask;
+extern uint32_t pawn_hash_mask;
+
+void set_hash_masks();
+void alloc_hash_tables();
+void clear_hash_tables();
+void free_hash_tables();
+int probe_hash(int depth, int& score, move& best);
+void store_hash(int depth, int score, move best, int flag);

@@ -1,0 +1,124 @@
+// Console input: words, numbers and rest-of-line arguments read from standard input.
+#include "input.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int MAX_TEXT = INPUT_BUFFER_SIZE - 1;
+
+// A word read ahead by peek_word_on_line and given back.
+char pending_word[INPUT_BUFFER_SIZE];
+bool has_pending_word = false;
+
+inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Skips white space; returns the first other character (or EOF), left unread.
+int skip_space() {
+    int c = std::getchar();
+    while (c != EOF && is_space(c)) c = std::getchar();
+    if (c != EOF) std::ungetc(c, stdin);
+    return c;
+}
+
+// Reads a run of non-space characters starting now into buf, cut to 255 characters.
+void read_run(char* buf) {
+    int n = 0;
+    int c = std::getchar();
+    while (c != EOF && !is_space(c)) {
+        if (n < MAX_TEXT) buf[n++] = static_cast<char>(c);
+        c = std::getchar();
+    }
+    if (c != EOF) std::ungetc(c, stdin);
+    buf[n] = '\0';
+}
+
+}  // namespace
+
+int saturate_int(long long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+bool read_word(char* buf) {
+    if (has_pending_word) {
+        has_pending_word = false;
+        std::memcpy(buf, pending_word, INPUT_BUFFER_SIZE);
+        return true;
+    }
+    if (skip_space() == EOF) return false;
+    read_run(buf);
+    return true;
+}
+
+bool read_int(int& value) {
+    if (skip_space() == EOF) return false;
+    int c = std::getchar();
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = std::getchar();
+    }
+    if (c < '0' || c > '9') {
+        if (c != EOF) std::ungetc(c, stdin);
+        return false;
+    }
+    long long v = 0;
+    while (c >= '0' && c <= '9') {
+        if (v <= INT_MAX) v = v * 10 + (c - '0');
+        c = std::getchar();
+    }
+    if (c != EOF) std::ungetc(c, stdin);
+    value = saturate_int(negative ? -v : v);
+    return true;
+}
+
+void read_rest_of_line(char* buf) {
+    int n = 0;
+    skip_space();
+    int c = std::getchar();
+    while (c != EOF && c != '\n') {
+        if (n < MAX_TEXT) buf[n++] = static_cast<char>(c);
+        c = std::getchar();
+    }
+    while (n > 0 && buf[n - 1] == '\r') --n;
+    buf[n] = '\0';
+}
+
+bool read_word_on_line(char* buf) {
+    int c = std::getchar();
+    while (c != EOF && is_line_blank(c)) c = std::getchar();
+    if (c != EOF) std::ungetc(c, stdin);
+    if (c == EOF || c == '\n') return false;
+    read_run(buf);
+    return true;
+}
+
+void give_back_word(const char* word) {
+    std::strncpy(pending_word, word, MAX_TEXT);
+    pending_word[MAX_TEXT] = '\0';
+    has_pending_word = true;
+}
+
+bool parse_int(const char*& p, int& value) {
+    while (is_space(static_cast<unsigned char>(*p))) ++p;
+    const char* q = p;
+    bool negative = false;
+    if (*q == '+' || *q == '-') {
+        negative = *q == '-';
+        ++q;
+    }
+    if (*q < '0' || *q > '9') return false;
+    long long v = 0;
+    while (*q >= '0' && *q <= '9') {
+        if (v <= INT_MAX) v = v * 10 + (*q - '0');
+        ++q;
+    }
+    p = q;
+    value = saturate_int(negative ? -v : v);
+    return true;
+}

@@ -1,0 +1,4 @@
+// Program entry: the console engine.
+#include "console.h"
+
+int main() { return console_main(); }

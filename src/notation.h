@@ -1,0 +1,15 @@
+// Coordinate move notation and the text listings of the board and its tables.
+#pragma once
+
+#include "types.h"
+
+int parse_coord_move(const char* text);
+const char* move_to_text(move m);
+const char* move_to_piece_text(move m);
+char promotion_letter(int code);
+char piece_char(int colour, int p);
+void print_square(int square);
+void print_history();
+void display_board();
+void print_piecelist();
+void print_board2pl();

@@ -1,0 +1,54 @@
+// Announces mate, stalemate, repetition and fifty-move draws after a move in play.
+#include "result.h"
+
+#include <cstdio>
+
+#include "board.h"
+
+namespace {
+
+constexpr int REPETITION_DRAW_COUNT = 3;
+constexpr int FIFTY_MOVE_LIMIT = 100;
+
+// Number of legal moves of the side to move.
+int count_legal_moves() {
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    int legal = 0;
+    for (int i = first; i < last; ++i) {
+        if (makemove(move_stack[i].m)) {
+            ++legal;
+            takeback();
+        }
+    }
+    move_top = first;
+    return legal;
+}
+
+}  // namespace
+
+// Earlier occurrences of the current position since the last capture or pawn move.
+int count_repetitions() {
+    if (fifty_count <= 0) return 0;
+    int count = 0;
+    const int first = game_ply > fifty_count ? game_ply - fifty_count : 0;
+    for (int i = first; i < game_ply; ++i)
+        if (game_history[i].dynhash == dynhash) ++count;
+    return count;
+}
+
+// Prints the result line when the game has ended; changes nothing.
+void report_result() {
+    if (count_legal_moves() == 0) {
+        if (side_in_check(side))
+            std::printf(side == LIGHT ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+        else
+            std::printf("1/2-1/2 {Stalemate}\n");
+        return;
+    }
+    if (count_repetitions() == REPETITION_DRAW_COUNT)
+        std::printf("1/2-1/2 {Draw by repetition}\n");
+    else if (fifty_count >= FIFTY_MOVE_LIMIT)
+        std::printf("1/2-1/2 {Draw by fifty move rule}\n");
+}

@@ -1,0 +1,233 @@
+// Alpha-beta and quiescence search, move picking, killers, history and the table reset.
+#include "search.h"
+
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "eval.h"
+#include "hash.h"
+#include "result.h"
+
+move pv[MAX_PLY][MAX_PLY];
+int pv_length[MAX_PLY];
+int follow_pv;
+
+move killer1[GAME_HISTORY_SIZE];
+move killer2[GAME_HISTORY_SIZE];
+int historyheuristic[2][PIECE_KINDS][SQUARES];
+
+namespace {
+
+constexpr int PV_MARK = 11000000;
+constexpr int HASH_MOVE_MARK = 10000000;
+constexpr int LOWEST_PICK_SCORE = -2000000;
+constexpr int MATE_IN_ONE = MATE_SCORE - 1;
+constexpr int FIFTY_MOVE_LIMIT = 100;
+
+// Counts a node and looks at the clock every NODES_PER_TIME_CHECK nodes.
+inline void count_node() {
+    ++nodes;
+    if ((nodes & (NODES_PER_TIME_CHECK - 1)) == 0) check_time();
+}
+
+// Makes m the first move of the line at this ply, followed by the child's line.
+inline void update_pv(move m) {
+    pv[ply][ply] = m;
+    for (int j = ply + 1; j < pv_length[ply + 1]; ++j) pv[ply][j] = pv[ply + 1][j];
+    pv_length[ply] = pv_length[ply + 1];
+}
+
+}  // namespace
+
+// Brings the first highest-scored entry of start..end-1 to `start`.
+int pick_best_move(int start, int end) {
+    int best_score = LOWEST_PICK_SCORE;
+    int best_index = start;
+    for (int i = start; i < end; ++i) {
+        if (move_stack[i].score > best_score) {
+            best_score = move_stack[i].score;
+            best_index = i;
+        }
+    }
+    std::swap(move_stack[start], move_stack[best_index]);
+    return best_index;
+}
+
+// Raises the previous principal variation's move at this ply to the front (quiescence).
+void mark_pv_move(int first, int last) {
+    if (first >= last) {
+        follow_pv = 0;
+        return;
+    }
+    const move expected = pv[0][ply];
+    for (int i = first; i < last; ++i) {
+        if (move_stack[i].m == expected) {
+            move_stack[i].score = PV_MARK;
+            follow_pv = 1;
+            return;
+        }
+    }
+    follow_pv = 0;
+}
+
+// Raises the principal variation's move and the transposition table's move to the front.
+void mark_pv_and_hash_move(int first, int last, move hash_move) {
+    if (first >= last) {
+        follow_pv = 0;
+        return;
+    }
+    if (follow_pv) {
+        const move expected = pv[0][ply];
+        int found = 0;
+        for (int i = first; i < last; ++i) {
+            if (move_stack[i].m == expected) {
+                move_stack[i].score = PV_MARK;
+                found = 1;
+            } else if (move_stack[i].m == hash_move) {
+                move_stack[i].score = HASH_MOVE_MARK;
+            }
+        }
+        follow_pv = found;
+        return;
+    }
+    for (int i = first; i < last; ++i)
+        if (move_stack[i].m == hash_move) move_stack[i].score = HASH_MOVE_MARK;
+}
+
+// Fail-hard capture search from the current position.
+int quiesce(int alpha, int beta) {
+    count_node();
+    // Outside the principal-variation tables (a console ply below 0 or past the last row): score only.
+    if (ply < 0 || ply >= MAX_PLY) return evaluate(alpha, beta);
+    pv_length[ply] = ply;
+    if (ply >= MAX_SEARCH_PLY || game_ply >= LAST_SEARCH_GAME_PLY) return evaluate(alpha, beta);
+
+    const int stand_pat = evaluate(alpha, beta);
+    if (stand_pat >= beta) return beta;
+    if (stand_pat > alpha) alpha = stand_pat;
+
+    const int first = move_top;
+    generate_captures();
+    const int last = move_top;
+    if (follow_pv) mark_pv_move(first, last);
+
+    for (int i = first; i < last; ++i) {
+        pick_best_move(i, last);
+        if (move_stack[i].score < 0) continue;
+        const move m = move_stack[i].m;
+        if (!makemove(m)) continue;
+        const int v = -quiesce(-beta, -alpha);
+        takeback();
+        if (v > alpha) {
+            if (v >= beta) return beta;
+            alpha = v;
+            update_pv(m);
+        }
+    }
+    return alpha;
+}
+
+// Principal-variation alpha-beta search with null move, check extension and the transposition table.
+int search(int alpha, int beta, int depth, int root) {
+    pv_length[ply] = ply;
+    if (ply > 0 && count_repetitions() != 0) return 0;
+
+    const int in_check = side_in_check(side);
+    const int extension = in_check ? 1 : 0;
+
+    int hash_score = 0;
+    move hash_move = NULL_MOVE;
+    const int flag = probe_hash(depth, hash_score, hash_move);
+    bool null_allowed = true;
+    if (ply > 0) {
+        if (flag == HASH_LOWER) {
+            if (hash_score >= beta) return beta;
+        } else if (flag == HASH_UPPER) {
+            if (hash_score < alpha) return alpha;
+            null_allowed = false;
+        } else if (flag == HASH_EXACT) {
+            return hash_score;
+        }
+    }
+
+    if (depth + extension <= 0) return quiesce(alpha, beta);
+    count_node();
+    if (ply >= MAX_SEARCH_PLY || game_ply >= LAST_SEARCH_GAME_PLY) return evaluate(alpha, beta);
+
+    if (!in_check && null_allowed && null_nesting == 0) {
+        const int saved_follow_pv = follow_pv;
+        make_null_move();
+        const int v = -search(-beta, -beta + 1, depth - NULL_MOVE_REDUCTION, 0);
+        unmake_null_move();
+        if (v >= beta) {
+            store_hash(depth, v, NULL_MOVE, HASH_LOWER);
+            return v;
+        }
+        follow_pv = saved_follow_pv;
+    }
+
+    const int first = move_top;
+    generate_moves();
+    const int last = move_top;
+    mark_pv_and_hash_move(first, last, hash_move);
+
+    int best = -INFINITE_SCORE;
+    move best_move = NULL_MOVE;
+    int hash_flag = HASH_UPPER;
+    bool any_legal = false;
+    const int child_depth = depth + extension - 1;
+
+    for (int i = first; i < last; ++i) {
+        pick_best_move(i, last);
+        const move m = move_stack[i].m;
+        if (!makemove(m)) continue;
+        any_legal = true;
+        int v;
+        if (best == -INFINITE_SCORE) {
+            v = -search(-beta, -alpha, child_depth, 0);
+        } else {
+            v = -search(-alpha - 1, -alpha, child_depth, 0);
+            if (v > alpha && v < beta) v = -search(-beta, -alpha, child_depth, 0);
+        }
+        takeback();
+        if (v <= best) continue;
+        best = v;
+        update_pv(m);
+        if (root) print_search_line(depth, v, 0);
+        if (v <= alpha) continue;
+        best_move = m;
+        if (v >= beta) {
+            store_killer(m);
+            historyheuristic[side][piece[move_from(m)]][move_to(m)] += depth * depth;
+            hash_flag = HASH_LOWER;
+            break;
+        }
+        alpha = v;
+        hash_flag = HASH_EXACT;
+        if (v == MATE_IN_ONE - ply) break;
+    }
+
+    if (!any_legal) return in_check ? ply - MATE_SCORE : 0;
+    if (fifty_count >= FIFTY_MOVE_LIMIT) return 0;
+    store_hash(depth, best, best_move, hash_flag);
+    return best;
+}
+
+// Remembers a quiet move that caused a cut-off at this move number.
+void store_killer(move m) {
+    if (move_bits(m) & (MOVE_CAPTURE | MOVE_PROMOTE)) return;
+    if (m == killer1[game_ply]) return;
+    killer2[game_ply] = killer1[game_ply];
+    killer1[game_ply] = m;
+}
+
+// Clears the history counts, the killers and both hash tables.
+void reset_tables() {
+    std::printf("Resetting historyheuristic...\n");
+    std::memset(historyheuristic, 0, sizeof historyheuristic);
+    std::printf("Resetting killers...\n");
+    std::memset(killer1, 0, sizeof killer1);
+    std::memset(killer2, 0, sizeof killer2);
+    clear_hash_tables();
+}

@@ -1,0 +1,118 @@
+// Static exchange evaluation: the material outcome of a capture sequence on one square.
+#include <algorithm>
+
+#include "board.h"
+#include "search.h"
+
+int attackers[2][ATTACKER_SLOTS];
+int attacker_count[2];
+int victim_value;
+
+namespace {
+
+constexpr int LINE_DIRECTIONS[4] = {-12, -1, 1, 12};
+constexpr int DIAGONAL_DIRECTIONS[4] = {-13, -11, 11, 13};
+// The longest exchange: every attacker of both sides, plus the first capture.
+constexpr int MAX_EXCHANGE = 2 * (ATTACKER_SLOTS + 1) + 1;
+
+// Lists piece code p for side c, dropping it when the list is full.
+inline void add_attacker(int c, int p) {
+    if (attacker_count[c] < ATTACKER_SLOTS) attackers[c][attacker_count[c]++] = p;
+}
+
+// Whether a pawn on the first diagonal square, reached from the target in direction d, attacks it.
+inline bool pawn_attacks_from(int c, int d) {
+    if (c == LIGHT) return d == 11 || d == 13;
+    return d == -13 || d == -11;
+}
+
+// Walks from square s (the first square of the ray) to the first occupied square; -1 when none.
+inline int first_piece_on_ray(int s, int d) {
+    while (s >= 0 && color[s] == EMPTY) s = step_square(s, d);
+    return s;
+}
+
+}  // namespace
+
+// Appends the first piece along every line and diagonal, and every knight-jump piece, that attacks `t`.
+void collect_attackers(int t) {
+    for (int d : LINE_DIRECTIONS) {
+        int s = step_square(t, d);
+        if (s < 0) continue;
+        if (piece[s] == KING) {
+            add_attacker(color[s], KING);
+            continue;
+        }
+        s = first_piece_on_ray(s, d);
+        if (s < 0) continue;
+        const int p = piece[s];
+        if (p == ROOK || p == CHANCELLOR || p == QUEEN) add_attacker(color[s], p);
+    }
+    for (int d : DIAGONAL_DIRECTIONS) {
+        int s = step_square(t, d);
+        if (s < 0) continue;
+        if (piece[s] == PAWN && pawn_attacks_from(color[s], d)) {
+            add_attacker(color[s], PAWN);
+            continue;
+        }
+        if (piece[s] == KING) {
+            add_attacker(color[s], KING);
+            continue;
+        }
+        s = first_piece_on_ray(s, d);
+        if (s < 0) continue;
+        const int p = piece[s];
+        if (p == BISHOP || p == ARCHBISHOP || p == QUEEN) add_attacker(color[s], p);
+    }
+    for (int d : move_offsets[KNIGHT]) {
+        const int s = step_square(t, d);
+        if (s < 0) continue;
+        const int p = piece[s];
+        if (p == KNIGHT || p == ARCHBISHOP || p == CHANCELLOR) add_attacker(color[s], p);
+    }
+}
+
+// Brings side s's least valuable remaining attacker (the first of equals) to index `start`.
+int pick_least_attacker(int s, int start) {
+    int best = start;
+    for (int i = start + 1; i < attacker_count[s]; ++i)
+        if (piece_value[attackers[s][i]] < piece_value[attackers[s][best]]) best = i;
+    std::swap(attackers[s][start], attackers[s][best]);
+    return attackers[s][start];
+}
+
+// Exchange value of move m for the side to move; a move to an empty square has victim value 0.
+int see(move m) {
+    const int f = move_from(m);
+    const int t = move_to(m);
+    attacker_count[LIGHT] = attacker_count[DARK] = 0;
+    const int mover_color = color[f];
+    const int mover = piece[f];
+    color[f] = EMPTY;
+    piece[f] = EMPTY;
+    add_attacker(side, mover);
+    collect_attackers(t);
+    victim_value = piece[t] == EMPTY ? 0 : piece_value[piece[t]];
+    int result = victim_value;
+    if (attacker_count[other_side] != 0) {
+        // Swap list: each entry is what the side capturing at that depth has gained so far.
+        int gain[MAX_EXCHANGE];
+        int used[2] = {0, 0};
+        used[side] = 1;
+        gain[0] = victim_value;
+        int on_target = piece_value[mover];
+        int d = 0;
+        for (int s = other_side; used[s] < attacker_count[s]; s ^= 1) {
+            const int p = pick_least_attacker(s, used[s]);
+            ++used[s];
+            ++d;
+            gain[d] = on_target - gain[d - 1];
+            on_target = piece_value[p];
+        }
+        for (; d > 0; --d) gain[d - 1] = -std::max(-gain[d - 1], gain[d]);
+        result = gain[0];
+    }
+    color[f] = mover_color;
+    piece[f] = mover;
+    return result;
+}

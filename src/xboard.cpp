@@ -1,0 +1,173 @@
+// XBoard protocol mode: line-based commands from a graphical interface.
+#include "xboard.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "board.h"
+#include "console.h"
+#include "fen.h"
+#include "input.h"
+#include "notation.h"
+#include "result.h"
+#include "search.h"
+
+namespace {
+
+constexpr int MS_PER_SECOND = 1000;
+constexpr int CENTISECONDS_TO_MS = 10;
+constexpr int MOVES_PER_CLOCK = 30;
+
+int computer_side = EMPTY;
+int post_mode = OUTPUT_NONE;
+
+// Reads a line's number by the pattern "<command> %d": the command word must open the line.
+bool read_pattern_number(const char* line, const char* command, int& value) {
+    const size_t n = std::strlen(command);
+    if (std::strncmp(line, command, n) != 0) return false;
+    const char* p = line + n;
+    return parse_int(p, value);
+}
+
+// Reports a command whose number could not be read; nothing changes.
+void missing_number(const char* command) { std::printf("Error (missing number): %s\n", command); }
+
+void command_st(const char* line) {
+    int n;
+    if (!read_pattern_number(line, "st", n)) return missing_number("st");
+    clock_ms = 0;
+    depth_limit = PLAY_BY_TIME_DEPTH;
+    move_time_ms = saturate_int(static_cast<long long>(n) * MS_PER_SECOND);
+}
+
+void command_sd(const char* line) {
+    int n;
+    if (!read_pattern_number(line, "sd", n)) return missing_number("sd");
+    clock_ms = 0;
+    depth_limit = n;
+    move_time_ms = UNLIMITED_MOVE_TIME_MS;
+}
+
+void command_time(const char* line) {
+    int n;
+    if (!read_pattern_number(line, "time", n)) return missing_number("time");
+    depth_limit = PLAY_BY_TIME_DEPTH;
+    clock_ms = saturate_int(static_cast<long long>(n) * CENTISECONDS_TO_MS);
+    move_time_ms = clock_ms / MOVES_PER_CLOCK;
+}
+
+void command_hint() {
+    output_mode = OUTPUT_NONE;
+    think();
+    if (pv[0][0] != NULL_MOVE) std::printf("Hint: %s\n", move_to_text(pv[0][0]));
+}
+
+// The computer plays the side to move.
+void computer_move() {
+    if (!game_history_has_room()) {
+        computer_side = EMPTY;
+        return;
+    }
+    output_mode = post_mode;
+    think();
+    if (pv[0][0] == NULL_MOVE) {
+        computer_side = EMPTY;
+        return;
+    }
+    std::printf("move %s\n", move_to_text(pv[0][0]));
+    makemove(pv[0][0]);
+    report_result();
+}
+
+// A line that is no command: a move read from the line itself.
+void line_move(const char* line, const char* word) {
+    const int index = parse_coord_move(line);
+    if (index < 0 || !game_history_has_room() || !makemove(move_stack[index].m)) {
+        std::printf("Error (unknown command): %s\n", word);
+        return;
+    }
+    report_result();
+}
+
+// Runs one line; returns false on "quit".
+bool run_line(const char* line, const char* word) {
+    auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
+    if (is("xboard")) {
+    } else if (is("new")) {
+        setup_start_position();
+        computer_side = DARK;
+    } else if (is("quit")) {
+        return false;
+    } else if (is("force")) {
+        computer_side = EMPTY;
+    } else if (is("white")) {
+        set_side(LIGHT);
+        computer_side = DARK;
+    } else if (is("black")) {
+        set_side(DARK);
+        computer_side = LIGHT;
+    } else if (is("st")) {
+        command_st(line);
+    } else if (is("sd")) {
+        command_sd(line);
+    } else if (is("time")) {
+        command_time(line);
+    } else if (is("otim")) {
+    } else if (is("go")) {
+        computer_side = side;
+    } else if (is("hint")) {
+        command_hint();
+    } else if (is("undo")) {
+        if (game_ply > 0) takeback();
+    } else if (is("remove")) {
+        if (game_ply >= 2) {
+            takeback();
+            takeback();
+        }
+    } else if (is("post")) {
+        post_mode = OUTPUT_XBOARD;
+    } else if (is("nopost")) {
+        post_mode = OUTPUT_NONE;
+    } else if (is("his")) {
+        print_history();
+    } else {
+        line_move(line, word);
+    }
+    return true;
+}
+
+// The first word of a line, cut to 255 characters; false when the line holds none.
+bool first_word(const char* line, char* word) {
+    const char* p = line;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+    int n = 0;
+    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != '\v' && *p != '\f') {
+        if (n < INPUT_BUFFER_SIZE - 1) word[n++] = *p;
+        ++p;
+    }
+    word[n] = '\0';
+    return n > 0;
+}
+
+}  // namespace
+
+void xboard() {
+    std::signal(SIGINT, SIG_IGN);
+    std::printf("\n");
+    setup_start_position();
+    post_mode = OUTPUT_NONE;
+    computer_side = EMPTY;
+    char line[INPUT_BUFFER_SIZE];
+    char word[INPUT_BUFFER_SIZE];
+    for (;;) {
+        std::fflush(stdout);
+        if (computer_side == side) {
+            computer_move();
+            continue;
+        }
+        if (std::fgets(line, INPUT_BUFFER_SIZE, stdin) == nullptr) return;
+        if (line[0] == '\n' || !first_word(line, word)) continue;
+        if (!run_line(line, word)) return;
+    }
+}
