@@ -19,3 +19,25 @@ test: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Differential perft against an independent engine over random playouts: make perft-check SEED=7
+SEED ?= 1
+perft-check: build
+	python3 tools/perft-check --seed $(SEED)
+
+# Perft speed beside the independent engine.
+perft-bench: build
+	python3 tools/perft-bench
+
+# Search speed: nodes per second at fixed depths and the benchmark position's mate search.
+search-bench: build
+	python3 tools/search-bench
+
+# A longer match against Fairy-Max over the xboard protocol; prints the score.
+GAMES ?= 20
+match: build
+	python3 tools/match --games $(GAMES)
+
+# Two games refereed by the xboard program itself, run headless; writes a PGN.
+xboard-match: build
+	bash tools/xboard-match
