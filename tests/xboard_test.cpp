@@ -1,0 +1,1 @@
+// Tests of the engine; cases are added here.
