@@ -21,7 +21,7 @@ TEST(Geometry, MailboxBorderAndKnightJumps) {
         std::sort(t.begin(), t.end());
         return t;
     };
-    EXPECT_EQ(knight_targets(SQ_A1), (std::vector<int>{52, 61}));  // b3, c2
+    EXPECT_EQ(knight_targets(SQ_A1), (std::vector<int>{51, 62}));  // b3, c2
     EXPECT_EQ(knight_targets(SQ_J8), (std::vector<int>{17, 28}));  // h7, i6
 }
 
@@ -54,7 +54,7 @@ TEST(PawnRank, StartPositionAndRearmostPawns) {
         EXPECT_EQ(pawn_rank[LIGHT][border], 0);
         EXPECT_EQ(pawn_rank[DARK][border], 7);
     }
-    // Two LIGHT pawns on the e-file at rows 4 and 6, none elsewhere; one DARK pawn on b5.
+    // Two LIGHT pawns on the e-file at rows 3 (e5) and 6 (e2), none elsewhere; one DARK pawn on b5.
     set_position("5k4/10/10/1p2P5/10/10/4P5/5K4 w - -");
     EXPECT_EQ(pawn_rank[LIGHT][5], 6);
     EXPECT_EQ(pawn_rank[LIGHT][1], 0);
@@ -63,7 +63,7 @@ TEST(PawnRank, StartPositionAndRearmostPawns) {
     // update_pawn_rank after removing the rear pawn by hand finds the front one.
     color[64] = piece[64] = EMPTY;
     update_pawn_rank(LIGHT, 4, 0, 1);
-    EXPECT_EQ(pawn_rank[LIGHT][5], 4);
+    EXPECT_EQ(pawn_rank[LIGHT][5], 3);
     update_pawn_rank(DARK, 1, 0, 1);
     EXPECT_EQ(pawn_rank[DARK][2], 3);
 }
