@@ -45,6 +45,9 @@ constexpr int LIGHT_PAWN_START_MIN = 60;  // row 6 (rank 2)
 constexpr int DARK_PAWN_START_MAX = 20;   // row 1 (rank 7)
 constexpr int LAST_FILE = FILES - 1;
 
+constexpr int DIAGONAL_STEPS[4] = {-13, -11, 11, 13};
+constexpr int LINE_STEPS[4] = {-12, -1, 1, 12};
+
 constexpr int LIGHT_EP_ROW = 2;  // the square a DARK pawn skipped, captured by LIGHT
 constexpr int DARK_EP_ROW = 5;
 
@@ -188,7 +191,7 @@ int is_attacked(int square, int by_side) {
         const int p = piece[s];
         if (p == KNIGHT || p == ARCHBISHOP || p == CHANCELLOR) return 1;
     }
-    for (int d : move_offsets[BISHOP]) {
+    for (int d : DIAGONAL_STEPS) {
         int m = origin + d;
         int s = mailbox144_to_80[m];
         while (s >= 0 && color[s] == EMPTY) {
@@ -200,7 +203,7 @@ int is_attacked(int square, int by_side) {
             if (p == BISHOP || p == ARCHBISHOP || p == QUEEN) return 1;
         }
     }
-    for (int d : move_offsets[ROOK]) {
+    for (int d : LINE_STEPS) {
         int m = origin + d;
         int s = mailbox144_to_80[m];
         while (s >= 0 && color[s] == EMPTY) {
