@@ -9,6 +9,12 @@ void init_engine_once();
 // Sets up a position from FEN text, silencing the set-up messages.
 void set_position(const std::string& fen);
 
+// The generated move that coordinate text names in the current position (0 when none).
+int find_move(const char* text);
+
+// Plays a move given as text; returns makemove's answer (0 also when no such move exists).
+int play(const char* text);
+
 // Runs f with standard output captured, and returns what it printed.
 template <typename F>
 std::string capture_output(F f);

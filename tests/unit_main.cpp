@@ -4,7 +4,9 @@
 #include "engine_setup.h"
 #include "eval.h"
 #include "fen.h"
+#include "board.h"
 #include "hash.h"
+#include "notation.h"
 
 void init_engine_once() {
     static bool done = false;
@@ -22,6 +24,16 @@ void init_engine_once() {
 void set_position(const std::string& fen) {
     init_engine_once();
     capture_output([&] { setfen(fen.c_str()); });
+}
+
+int find_move(const char* text) {
+    const int index = parse_coord_move(text);
+    return index < 0 ? 0 : move_stack[index].m;
+}
+
+int play(const char* text) {
+    const int m = find_move(text);
+    return m == 0 ? 0 : makemove(m);
 }
 
 int main(int argc, char** argv) {
