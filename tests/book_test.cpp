@@ -1,1 +1,182 @@
-// Tests of the engine; cases are added here.
+// Opening book: line matching, weighted choice, the ply limit, switching and bad files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "board.h"
+#include "book.h"
+#include "engine_setup.h"
+#include "fen.h"
+#include "notation.h"
+#include "search.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A random source the test controls: yields 0, 1, 2, ... in turn.
+int counter_value = 0;
+int counting_random() { return counter_value++ % (BOOK_RANDOM_MAX + 1); }
+
+// Runs each test in an empty folder of its own, with the start position and a controlled random source.
+class Book : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        old_dir = fs::current_path();
+        dir = fs::temp_directory_path() / ("keldra-book-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        set_position(START_FEN);
+        counter_value = 0;
+        book_random = counting_random;
+    }
+    void TearDown() override {
+        capture_output([] { book_close(); });
+        book_side = -1;
+        fs::current_path(old_dir);
+        fs::remove_all(dir);
+        set_position(START_FEN);
+    }
+    void write_book(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
+    std::string open_books() {
+        return capture_output([] { book_open(); });
+    }
+    // Picks `n` times and counts the moves chosen, as text ("none" for no move).
+    std::map<std::string, int> pick_counts(int n) {
+        std::map<std::string, int> counts;
+        for (int i = 0; i < n; ++i) {
+            int m = -1;
+            capture_output([&] { m = book_pick_move(); });
+            ++counts[m == -1 ? "none" : move_to_text(m)];
+        }
+        return counts;
+    }
+    fs::path old_dir, dir;
+};
+
+}  // namespace
+
+TEST(BookLines, PrefixMatchIsExact) {
+    EXPECT_EQ(book_line_matches("", "e2e4 e7e5 "), 1);
+    EXPECT_EQ(book_line_matches("e2e4 ", "e2e4 e7e5 "), 1);
+    EXPECT_EQ(book_line_matches("e2e4 e7e5 ", "e2e4 "), 0);
+    EXPECT_EQ(book_line_matches("e7e8q ", "e7e8Q d7d5 "), 0);
+    EXPECT_EQ(book_line_matches("d2d4 ", "e2e4 e7e5 "), 0);
+}
+
+TEST_F(Book, ChoiceIsWeightedByTheLinesThatContinue) {
+    write_book("book_ambrel_white.txt", "e2e4 e7e5 \nd2d4 d7d5 \ne2e4 c7c5 \n");
+    EXPECT_EQ(open_books(), "");
+    const auto counts = pick_counts(300);
+    EXPECT_EQ(counts.at("e2e4"), 200);
+    EXPECT_EQ(counts.at("d2d4"), 100);
+    // The continuation is taken from the lines that match the game so far.
+    ASSERT_EQ(play("e2e4"), 1);
+    write_book("book_ambrel_black.txt", "e2e4 e7e5 \nd2d4 d7d5 \ne2e4 c7c5 \ne2e4 c7c5 \n");
+    counter_value = 0;
+    const auto replies = pick_counts(3);
+    EXPECT_EQ(replies.at("e7e5"), 1);
+    EXPECT_EQ(replies.at("c7c5"), 2);
+}
+
+TEST_F(Book, NothingAfterTwentySixHalfMoves) {
+    const char* cycle[4] = {"b1c3", "b8c6", "c3b1", "c6b8"};
+    std::string line;
+    for (int i = 0; i < 40; ++i) line += std::string(cycle[i % 4]) + " ";
+    write_book("book_ambrel_white.txt", line + "\n");
+    write_book("book_ambrel_black.txt", line + "\n");
+    open_books();
+    for (int i = 0; i < 26; ++i) {
+        int m = -1;
+        capture_output([&] { m = book_pick_move(); });
+        ASSERT_EQ(std::string(move_to_text(m)), cycle[i % 4]) << "at game_ply " << i;
+        ASSERT_EQ(makemove(m), 1);
+    }
+    EXPECT_EQ(game_ply, 26);
+    EXPECT_EQ(pick_counts(1).at("none"), 1);
+}
+
+TEST_F(Book, SwitchingBetweenTheTwoFilesAndMissingBooks) {
+    write_book("book_ambrel_white.txt", "e2e4 e7e5 \n");
+    open_books();
+    EXPECT_EQ(book_side, LIGHT);
+    ASSERT_EQ(play("d2d4"), 1);
+    std::string text = capture_output([] { EXPECT_EQ(book_pick_move(), -1); });
+    EXPECT_EQ(text, "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n");
+    EXPECT_EQ(book_side, -1);
+    // A missing book is tried again at every query.
+    text = capture_output([] { EXPECT_EQ(book_pick_move(), -1); });
+    EXPECT_EQ(text, "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n");
+    takeback();
+    text = capture_output([] { EXPECT_NE(book_pick_move(), -1); });
+    EXPECT_EQ(text, "Switching to openingbook 'ambrel_white.txt'...\n");
+    // Closed (as the benchmark does): the same side finds nothing and nothing is reopened.
+    book_close();
+    text = capture_output([] { EXPECT_EQ(book_pick_move(), -1); });
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(Book, BadLinesAreSkipped) {
+    const std::string long_line = std::string(300, 'x') + "\n";
+    write_book("book_ambrel_white.txt",
+               "\n" + long_line + "garbage\n"
+               "e2e5 e7e5 \n"     // not a move of the position
+               "E2E4 \n"          // upper case
+               "e2 \n"            // too short
+               "k2k4 \n"          // no such squares
+               "b1c3 b8c6 \r\n"   // CR-LF ends work
+               "i1h3\r\n");
+    open_books();
+    const auto counts = pick_counts(20);
+    EXPECT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts.at("b1c3"), 10);
+    EXPECT_EQ(counts.at("i1h3"), 10);
+}
+
+TEST_F(Book, EmptyFileAndDirectoryGiveNoMove) {
+    write_book("book_ambrel_white.txt", "");
+    open_books();
+    EXPECT_EQ(pick_counts(1).at("none"), 1);
+    capture_output([] { book_close(); });
+    fs::remove(dir / "book_ambrel_white.txt");
+    fs::create_directory(dir / "book_ambrel_white.txt");
+    EXPECT_EQ(open_books(), "Warning: Opening book missing\n");
+    EXPECT_EQ(book_side, -1);
+}
+
+TEST_F(Book, AtMostFiftyCandidates) {
+    // Two queens and two chancellors give far more than fifty moves; sixty distinct lines are offered.
+    const char* fen = "5k4/10/10/10/10/2Q3C3/10/1C3K1Q2 w - -";
+    set_position(fen);
+    std::string text;
+    int distinct = 0;
+    const int first = move_top;
+    generate_moves();
+    for (int i = first; i < move_top && distinct < 60; ++i) {
+        text += std::string(move_to_text(move_stack[i].m)) + " \n";
+        ++distinct;
+    }
+    move_top = first;
+    ASSERT_EQ(distinct, 60);
+    write_book("book_ambrel_white.txt", text);
+    open_books();
+    const auto counts = pick_counts(200);
+    EXPECT_EQ(counts.size(), 50u);  // the first fifty candidates, each chosen four times
+    for (const auto& [m, n] : counts) EXPECT_EQ(n, 4) << m;
+}
+
+TEST_F(Book, ThinkPlaysABookMoveSilently) {
+    write_book("book_ambrel_white.txt", "g1f3 \n");
+    open_books();
+    output_mode = OUTPUT_CONSOLE;
+    clock_ms = 5400000;
+    const std::string text = capture_output([] { think(); });
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(std::string(move_to_text(pv[0][0])), "g1f3");
+    EXPECT_EQ(clock_ms, 5400000);
+}

@@ -2,7 +2,8 @@
 //
 // NAME.out is compared exactly, except that "<*>" in an expected line matches any text within that
 // line (for timings). Optional: NAME.dir/ is copied into the empty working folder first (book files),
-// and NAME.status holds the expected exit status (default 0).
+// NAME.cwd names a folder of the repository to run in instead (for the shipped books), and
+// NAME.status holds the expected exit status (default 0).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -78,7 +79,13 @@ TEST_P(Transcript, OutputMatches) {
     if (fs::is_directory(dir / (name + ".dir")))
         fs::copy(dir / (name + ".dir"), work, fs::copy_options::recursive);
     const fs::path output = work / "stdout.txt";
-    const std::string command = "cd '" + work.string() + "' && '" KELDRA_BINARY "' < '" +
+    fs::path run_dir = work;
+    if (fs::exists(dir / (name + ".cwd"))) {
+        std::string relative = read_file(dir / (name + ".cwd"));
+        relative.erase(relative.find_last_not_of(" \n") + 1);
+        run_dir = dir.parent_path().parent_path() / relative;
+    }
+    const std::string command = "cd '" + run_dir.string() + "' && '" KELDRA_BINARY "' < '" +
                                 (dir / (name + ".in")).string() + "' > '" + output.string() + "' 2>/dev/null";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "the engine did not exit normally";
