@@ -1,6 +1,8 @@
 // Position keys and the transposition / pawn hash table storage.
 #include "hash.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,17 @@ uint32_t pawn_hash_mask;
 namespace {
 
 constexpr uint32_t RANDOM_SEED = 30903;
+
+// The tables are aligned to and advised for large pages: a probe is then one memory access
+// without an address-translation miss, which matters for tables this size.
+constexpr size_t LARGE_PAGE_BYTES = 2 * 1024 * 1024;
+
+// Allocates `bytes` (a multiple of LARGE_PAGE_BYTES) on large-page boundaries; nullptr on failure.
+void* alloc_table(size_t bytes) {
+    void* p = std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
+    if (p != nullptr) madvise(p, bytes, MADV_HUGEPAGE);
+    return p;
+}
 
 // State of the key generator: a multiply-with-carry part, a xorshift part and a congruential part.
 struct random_state {
@@ -87,13 +100,13 @@ void set_hash_masks() {
 // Allocates both tables once at start-up; failure ends the process.
 void alloc_hash_tables() {
     std::printf("Creating hashtable...\n");
-    hashtable = static_cast<hash_entry*>(std::malloc(sizeof(hash_entry) * HASH_ENTRIES));
+    hashtable = static_cast<hash_entry*>(alloc_table(sizeof(hash_entry) * HASH_ENTRIES));
     if (hashtable == nullptr) {
         std::printf("Error: not enough memory for hashtable\n");
         std::exit(1);
     }
     std::printf("Creating pawnhashtable...\n");
-    pawnhashtable = static_cast<pawn_hash_entry*>(std::malloc(sizeof(pawn_hash_entry) * PAWN_HASH_ENTRIES));
+    pawnhashtable = static_cast<pawn_hash_entry*>(alloc_table(sizeof(pawn_hash_entry) * PAWN_HASH_ENTRIES));
     if (pawnhashtable == nullptr) {
         std::printf("Error: not enough memory for pawn hashtable\n");
         std::exit(1);

@@ -53,6 +53,9 @@ extern pawn_hash_entry* pawnhashtable;
 extern uint32_t hash_mask;
 extern uint32_t pawn_hash_mask;
 
+// Starts loading the bucket of `key`, so that the probe that follows soon finds it in cache.
+inline void prefetch_hash(uint64_t key) { __builtin_prefetch(&hashtable[static_cast<uint32_t>(key) & hash_mask]); }
+
 void set_hash_masks();
 void alloc_hash_tables();
 void clear_hash_tables();

@@ -158,6 +158,7 @@ int search(int alpha, int beta, int depth, int root) {
     if (!in_check && null_allowed && null_nesting == 0) {
         const int saved_follow_pv = follow_pv;
         make_null_move();
+        prefetch_hash(dynhash);
         const int v = -search(-beta, -beta + 1, depth - NULL_MOVE_REDUCTION, 0);
         unmake_null_move();
         if (v >= beta) {
@@ -182,6 +183,7 @@ int search(int alpha, int beta, int depth, int root) {
         pick_best_move(i, last);
         const move m = move_stack[i].m;
         if (!makemove(m)) continue;
+        prefetch_hash(dynhash);
         any_legal = true;
         int v;
         if (best == -INFINITE_SCORE) {
