@@ -461,6 +461,7 @@ int makemove(move m) {
     history_record& h = game_history[game_ply];
     const int captured = piece[to];
     h.m = m;
+    h.mover = side;
     h.dynhash = dynhash;
     h.pawn_dynhash = pawn_dynhash;
     h.captured = captured;
@@ -580,10 +581,10 @@ void takeback() {
         return;
     }
     --ply;
-    side ^= 1;
-    other_side ^= 1;
     --game_ply;
     const history_record& h = game_history[game_ply];
+    side = h.mover;
+    other_side = h.mover ^ 1;
     const int from = move_from(h.m);
     const int to = move_to(h.m);
     const int promote = move_promote(h.m);
@@ -655,6 +656,7 @@ void takeback() {
 void make_null_move() {
     history_record& h = game_history[game_ply];
     h.m = NULL_MOVE;
+    h.mover = side;
     h.dynhash = dynhash;
     h.pawn_dynhash = pawn_dynhash;
     h.ep_square = ep_square;
@@ -684,8 +686,8 @@ void unmake_null_move() {
     ep_square = h.ep_square;
     fifty_count = h.fifty_count;
     move_top = h.move_top;
-    other_side ^= 1;
-    side ^= 1;
+    side = h.mover;
+    other_side = h.mover ^ 1;
 }
 
 // ---------------------------------------------------------------- perft and listings

@@ -101,6 +101,7 @@ struct piece_list {
 // What takeback needs and cannot recompute.
 struct history_record {
     move m;
+    int mover;  // the side that moved: the side to move can also be set by hand between moves
     uint64_t dynhash;
     uint64_t pawn_dynhash;
     int captured;

@@ -1,6 +1,8 @@
 // Position set-up from FEN text (board, side, castling, en passant) and FEN output.
 #include "fen.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 #include "board.h"
@@ -9,8 +11,6 @@
 
 namespace {
 
-// A run of digits larger than this is as good as "past the end of the rank".
-constexpr int MAX_EMPTY_RUN = 1000;
 constexpr int EMPTY_RANK_RUN = 10;
 
 inline bool is_blank(char c) { return c == ' '; }
@@ -29,7 +29,7 @@ int piece_of_letter(char lower) {
 
 // Reads the board field; returns the position after it.
 const char* read_board_field(const char* p) {
-    int x = 0;
+    long long x = 0;  // saturates at the int range: a huge run only pushes the file further out
     int y = RANKS - 1;
     while (*p != '\0' && !is_blank(*p)) {
         if (*p == '/') {
@@ -37,15 +37,15 @@ const char* read_board_field(const char* p) {
             x = 0;
             ++p;
         } else if (*p >= '0' && *p <= '9') {
-            int n = 0;
+            long long n = 0;
             while (*p >= '0' && *p <= '9') {
-                if (n < MAX_EMPTY_RUN) n = n * 10 + (*p - '0');
+                if (n <= INT_MAX) n = n * 10 + (*p - '0');
                 ++p;
             }
-            x += n == 0 ? EMPTY_RANK_RUN : n;
+            x = std::min<long long>(x + (n == 0 ? EMPTY_RANK_RUN : n), INT_MAX);
         } else {
-            place_fen_piece(*p, x, y);
-            ++x;
+            place_fen_piece(*p, static_cast<int>(x), y);
+            x = std::min<long long>(x + 1, INT_MAX);
             ++p;
         }
     }

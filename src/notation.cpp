@@ -105,6 +105,8 @@ void print_history() {
     for (int i = 0; i < n; ++i) takeback();
     for (int i = 0; i < n; ++i) {
         const move m = game_history[i].m;
+        side = game_history[i].mover;
+        other_side = side ^ 1;
         std::printf("%s ", move_to_piece_text(m));
         if (m != NULL_MOVE)
             makemove(m);

@@ -27,7 +27,7 @@ constexpr int FIFTY_MOVE_LIMIT = 100;
 
 // Counts a node and looks at the clock every NODES_PER_TIME_CHECK nodes.
 inline void count_node() {
-    ++nodes;
+    nodes = static_cast<int>(static_cast<uint32_t>(nodes) + 1u);  // wraps like a 32-bit counter
     if ((nodes & (NODES_PER_TIME_CHECK - 1)) == 0) check_time();
 }
 
@@ -201,7 +201,9 @@ int search(int alpha, int beta, int depth, int root) {
         best_move = m;
         if (v >= beta) {
             store_killer(m);
-            historyheuristic[side][piece[move_from(m)]][move_to(m)] += depth * depth;
+            int& count = historyheuristic[side][piece[move_from(m)]][move_to(m)];
+            count = static_cast<int>(static_cast<uint32_t>(count) +
+                                     static_cast<uint32_t>(depth) * static_cast<uint32_t>(depth));
             hash_flag = HASH_LOWER;
             break;
         }

@@ -39,11 +39,11 @@ void charge_clock(int used) {
 
 // Runs the iterations; a time-out leaves by exception from the clock check.
 void iterate() {
-    for (int d = 1; d <= depth_limit; ++d) {
+    for (long long d = 1; d <= depth_limit; ++d) {
         follow_pv = 1;
         std::printf("searching [%d,%d]\n", -INFINITE_SCORE, INFINITE_SCORE);
-        const int s = search(-INFINITE_SCORE, INFINITE_SCORE, d, 1);
-        print_search_line(d, s, 1);
+        const int s = search(-INFINITE_SCORE, INFINITE_SCORE, static_cast<int>(d), 1);
+        print_search_line(static_cast<int>(d), s, 1);
         if (s > MATE_BOUND || s < -MATE_BOUND) return;
         move_top = 0;
     }
@@ -98,7 +98,6 @@ void think() {
         iterate();
     } catch (const search_timeout&) {
         while (ply > 0) takeback();
-        move_top = root_move_top;
         if (clock_ms != 0) {
             const int used = elapsed_ms();
             charge_clock(used);
@@ -107,6 +106,8 @@ void think() {
         }
     }
     search_running = false;
+    // Drop the root's move list on every way out, so repeated thinks never pile lists up.
+    move_top = root_move_top;
 }
 
 // One line of search output: the console table row or the xboard thinking line.
