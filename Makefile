@@ -2,7 +2,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test perft-check perft-bench search-bench match xboard-match clean
+.PHONY: all build run test perft-check perft-bench search-bench match xboard-match fuzz clean
 
 all: build
 
@@ -41,3 +41,7 @@ match: build
 # Two games refereed by the xboard program itself, run headless; writes a PGN.
 xboard-match: build
 	bash tools/xboard-match
+
+# Random console and xboard sessions against a sanitizer build; any crash, hang or report is a finding.
+fuzz:
+	python3 tools/fuzz --seed $(SEED)
