@@ -27,6 +27,7 @@ int pawn_rank[2][12];
 piece_list piecelist[2][PIECE_KINDS];
 int board2pl[SQUARES];
 int null_nesting;
+uint64_t position_serial;
 
 move_entry move_stack[MOVE_STACK_SIZE];
 int move_top;
@@ -76,7 +77,57 @@ const castling_rule* castling_rule_for(int to) {
 
 bool is_piece(int s, int c, int p) { return color[s] == c && piece[s] == p; }
 
+uint64_t serial_counter;
+
+// Mailbox step from the first square towards the second when they share a line or diagonal, else 0.
+constexpr std::array<std::array<int8_t, SQUARES>, SQUARES> ray_step = [] {
+    std::array<std::array<int8_t, SQUARES>, SQUARES> t{};
+    for (int a = 0; a < SQUARES; ++a) {
+        for (int b = 0; b < SQUARES; ++b) {
+            const int dr = b / FILES - a / FILES;
+            const int dc = b % FILES - a % FILES;
+            if (a == b) continue;
+            const int sr = (dr > 0) - (dr < 0);
+            const int sc = (dc > 0) - (dc < 0);
+            if (dr == 0 || dc == 0 || dr == dc || dr == -dc) t[a][b] = static_cast<int8_t>(sr * MAILBOX_WIDTH + sc);
+        }
+    }
+    return t;
+}();
+
+// Whether the side to move at each game_ply was in check, for the position with the recorded serial.
+uint64_t check_known_serial[GAME_HISTORY_SIZE];
+bool check_known_value[GAME_HISTORY_SIZE];
+
+// Whether the side to move is in check now, computed once per position.
+bool side_to_move_in_check() {
+    if (check_known_serial[game_ply] != position_serial) {
+        check_known_serial[game_ply] = position_serial;
+        check_known_value[game_ply] = side_in_check(side) != 0;
+    }
+    return check_known_value[game_ply];
+}
+
+// Whether vacating `from` opens a line from king square k to a slider of by_side.
+bool discovers_attack(int k, int from, int by_side) {
+    const int d = ray_step[k][from];
+    if (d == 0) return false;
+    int m = mailbox80_to_144[k] + d;
+    int s = mailbox144_to_80[m];
+    while (s >= 0 && color[s] == EMPTY) {
+        m += d;
+        s = mailbox144_to_80[m];
+    }
+    if (s < 0 || color[s] != by_side) return false;
+    const int p = piece[s];
+    const bool diagonal = d == 11 || d == -11 || d == 13 || d == -13;
+    if (diagonal) return p == BISHOP || p == ARCHBISHOP || p == QUEEN;
+    return p == ROOK || p == CHANCELLOR || p == QUEEN;
+}
+
 }  // namespace
+
+void new_position_serial() { position_serial = ++serial_counter; }
 
 // ---------------------------------------------------------------- derived tables
 
@@ -458,10 +509,15 @@ int makemove(move m) {
             if (is_attacked(sq, other_side)) return 0;
     }
 
+    // A move that is not the king's and not en passant can only expose the king along a line
+    // through its from-square, unless the king was in check already.
+    const bool full_test = castle || piece[from] == KING || (bits & MOVE_EP) || side_to_move_in_check();
+
     history_record& h = game_history[game_ply];
     const int captured = piece[to];
     h.m = m;
     h.mover = side;
+    h.serial = position_serial;
     h.dynhash = dynhash;
     h.pawn_dynhash = pawn_dynhash;
     h.captured = captured;
@@ -563,9 +619,10 @@ int makemove(move m) {
     dynhash ^= hash_side_key;
     ++ply;
     ++game_ply;
+    new_position_serial();
 
     const int own_king = king_square[other_side];
-    if (own_king != NO_SQUARE && is_attacked(own_king, side)) {
+    if (own_king != NO_SQUARE && (full_test ? is_attacked(own_king, side) : discovers_attack(own_king, from, side))) {
         takeback();
         return 0;
     }
@@ -585,6 +642,7 @@ void takeback() {
     const history_record& h = game_history[game_ply];
     side = h.mover;
     other_side = h.mover ^ 1;
+    position_serial = h.serial;
     const int from = move_from(h.m);
     const int to = move_to(h.m);
     const int promote = move_promote(h.m);
@@ -657,6 +715,7 @@ void make_null_move() {
     history_record& h = game_history[game_ply];
     h.m = NULL_MOVE;
     h.mover = side;
+    h.serial = position_serial;
     h.dynhash = dynhash;
     h.pawn_dynhash = pawn_dynhash;
     h.ep_square = ep_square;
@@ -673,6 +732,7 @@ void make_null_move() {
         ep_square = NO_SQUARE;
     }
     ++null_nesting;
+    new_position_serial();
 }
 
 // Takes back a pass.
@@ -688,6 +748,7 @@ void unmake_null_move() {
     move_top = h.move_top;
     side = h.mover;
     other_side = h.mover ^ 1;
+    position_serial = h.serial;
 }
 
 // ---------------------------------------------------------------- perft and listings

@@ -114,6 +114,7 @@ struct history_record {
     int8_t pawn_rank_from;
     int8_t pawn_rank_to;
     int8_t pawn_rank_other_to;
+    uint64_t serial;  // position_serial before the move
 };
 
 extern int color[SQUARES];
@@ -134,6 +135,9 @@ extern int pawn_rank[2][12];
 extern piece_list piecelist[2][PIECE_KINDS];
 extern int board2pl[SQUARES];
 extern int null_nesting;
+// Identifies the current position among all positions the process has had: every move, pass and
+// set-up makes a new one, and taking back restores the old one. It keys the in-check cache.
+extern uint64_t position_serial;
 
 extern move_entry move_stack[MOVE_STACK_SIZE];
 extern int move_top;
@@ -152,6 +156,9 @@ void piecelist_move(int from, int to, int c, int p);
 
 // Clears the board, the piece lists and board2pl.
 void clear_board();
+
+// Gives the position a new serial; called whenever the position changes outside make and take back.
+void new_position_serial();
 
 // ---------------------------------------------------------------- attacks and generation
 

@@ -96,6 +96,7 @@ void clear_missing_kings() {
 void set_side(int s) {
     side = s;
     other_side = 1 - s;
+    new_position_serial();
 }
 
 // Places one board-field letter on file x (0 = a) and rank index y (0 = rank 1).

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board.h"
+#include "fen.h"
 
 namespace {
 
@@ -105,8 +106,7 @@ void print_history() {
     for (int i = 0; i < n; ++i) takeback();
     for (int i = 0; i < n; ++i) {
         const move m = game_history[i].m;
-        side = game_history[i].mover;
-        other_side = side ^ 1;
+        if (side != game_history[i].mover) set_side(game_history[i].mover);
         std::printf("%s ", move_to_piece_text(m));
         if (m != NULL_MOVE)
             makemove(m);

@@ -80,6 +80,8 @@ TEST(See, AttackerScanRules) {
 TEST(Quiesce, StandPatAndLosingCapturesSkipped) {
     // The queen could take the defended pawn, but that capture is never searched.
     set_position("5k4/10/3p6/4p5/10/10/10/4Q1K3 w - -");
+    follow_pv = 0;
+    ply = 0;
     const int stand_pat = evaluate(-INFINITE_SCORE, INFINITE_SCORE);
     EXPECT_EQ(quiesce(-INFINITE_SCORE, INFINITE_SCORE), stand_pat);
     // A static score at least beta returns beta; with nothing to capture the larger of alpha and the score.
@@ -89,6 +91,7 @@ TEST(Quiesce, StandPatAndLosingCapturesSkipped) {
 
 TEST(Quiesce, OutOfRangeConsolePlyTouchesNoTable) {
     set_position("5k4/10/3p6/4p5/10/10/10/4Q1K3 w - -");
+    follow_pv = 0;
     const int expected = evaluate(-INFINITE_SCORE, INFINITE_SCORE);
     for (int console_ply : {-3, 32, 1000}) {
         ply = console_ply;
