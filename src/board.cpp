@@ -112,17 +112,10 @@ bool side_to_move_in_check() {
 bool discovers_attack(int k, int from, int by_side) {
     const int d = ray_step[k][from];
     if (d == 0) return false;
-    int m = mailbox80_to_144[k] + d;
-    int s = mailbox144_to_80[m];
-    while (s >= 0 && color[s] == EMPTY) {
-        m += d;
-        s = mailbox144_to_80[m];
-    }
+    const int s = first_occupied_from(k, d);
     if (s < 0 || color[s] != by_side) return false;
-    const int p = piece[s];
     const bool diagonal = d == 11 || d == -11 || d == 13 || d == -13;
-    if (diagonal) return p == BISHOP || p == ARCHBISHOP || p == QUEEN;
-    return p == ROOK || p == CHANCELLOR || p == QUEEN;
+    return diagonal ? moves_diagonally(piece[s]) : moves_along_lines(piece[s]);
 }
 
 }  // namespace
@@ -238,33 +231,15 @@ int is_attacked(int square, int by_side) {
     const int origin = mailbox80_to_144[square];
     for (int d : move_offsets[KNIGHT]) {
         const int s = mailbox144_to_80[origin + d];
-        if (s < 0 || color[s] != by_side) continue;
-        const int p = piece[s];
-        if (p == KNIGHT || p == ARCHBISHOP || p == CHANCELLOR) return 1;
+        if (s >= 0 && color[s] == by_side && jumps_like_knight(piece[s])) return 1;
     }
     for (int d : DIAGONAL_STEPS) {
-        int m = origin + d;
-        int s = mailbox144_to_80[m];
-        while (s >= 0 && color[s] == EMPTY) {
-            m += d;
-            s = mailbox144_to_80[m];
-        }
-        if (s >= 0 && color[s] == by_side) {
-            const int p = piece[s];
-            if (p == BISHOP || p == ARCHBISHOP || p == QUEEN) return 1;
-        }
+        const int s = first_occupied_from(square, d);
+        if (s >= 0 && color[s] == by_side && moves_diagonally(piece[s])) return 1;
     }
     for (int d : LINE_STEPS) {
-        int m = origin + d;
-        int s = mailbox144_to_80[m];
-        while (s >= 0 && color[s] == EMPTY) {
-            m += d;
-            s = mailbox144_to_80[m];
-        }
-        if (s >= 0 && color[s] == by_side) {
-            const int p = piece[s];
-            if (p == ROOK || p == CHANCELLOR || p == QUEEN) return 1;
-        }
+        const int s = first_occupied_from(square, d);
+        if (s >= 0 && color[s] == by_side && moves_along_lines(piece[s])) return 1;
     }
     const int k = king_square[by_side];
     if (k != NO_SQUARE) {

@@ -139,6 +139,22 @@ extern int null_nesting;
 // set-up makes a new one, and taking back restores the old one. It keys the in-check cache.
 extern uint64_t position_serial;
 
+// Piece kinds that attack along diagonals, along lines, and by knight jumps.
+inline bool moves_diagonally(int p) { return p == BISHOP || p == ARCHBISHOP || p == QUEEN; }
+inline bool moves_along_lines(int p) { return p == ROOK || p == CHANCELLOR || p == QUEEN; }
+inline bool jumps_like_knight(int p) { return p == KNIGHT || p == ARCHBISHOP || p == CHANCELLOR; }
+
+// The first occupied square after square s in mailbox direction d, or -1 at the edge of the board.
+inline int first_occupied_from(int s, int d) {
+    int m = mailbox80_to_144[s] + d;
+    int t = mailbox144_to_80[m];
+    while (t >= 0 && color[t] == EMPTY) {
+        m += d;
+        t = mailbox144_to_80[m];
+    }
+    return t;
+}
+
 extern move_entry move_stack[MOVE_STACK_SIZE];
 extern int move_top;
 extern history_record game_history[GAME_HISTORY_SIZE];

@@ -26,49 +26,30 @@ inline bool pawn_attacks_from(int c, int d) {
     return d == -13 || d == -11;
 }
 
-// Walks from square s (the first square of the ray) to the first occupied square; -1 when none.
-inline int first_piece_on_ray(int s, int d) {
-    while (s >= 0 && color[s] == EMPTY) s = step_square(s, d);
-    return s;
+// Lists the attacker that the ray from t in direction d meets first, if it attacks along that ray.
+void scan_ray(int t, int d, bool diagonal) {
+    int s = step_square(t, d);
+    if (s < 0) return;
+    const int first = piece[s];
+    if (first == KING || (diagonal && first == PAWN && pawn_attacks_from(color[s], d))) {
+        add_attacker(color[s], first);
+        return;
+    }
+    if (first == EMPTY) s = first_occupied_from(s, d);
+    if (s < 0) return;
+    const int p = piece[s];
+    if (diagonal ? moves_diagonally(p) : moves_along_lines(p)) add_attacker(color[s], p);
 }
 
 }  // namespace
 
 // Appends the first piece along every line and diagonal, and every knight-jump piece, that attacks `t`.
 void collect_attackers(int t) {
-    for (int d : LINE_DIRECTIONS) {
-        int s = step_square(t, d);
-        if (s < 0) continue;
-        if (piece[s] == KING) {
-            add_attacker(color[s], KING);
-            continue;
-        }
-        s = first_piece_on_ray(s, d);
-        if (s < 0) continue;
-        const int p = piece[s];
-        if (p == ROOK || p == CHANCELLOR || p == QUEEN) add_attacker(color[s], p);
-    }
-    for (int d : DIAGONAL_DIRECTIONS) {
-        int s = step_square(t, d);
-        if (s < 0) continue;
-        if (piece[s] == PAWN && pawn_attacks_from(color[s], d)) {
-            add_attacker(color[s], PAWN);
-            continue;
-        }
-        if (piece[s] == KING) {
-            add_attacker(color[s], KING);
-            continue;
-        }
-        s = first_piece_on_ray(s, d);
-        if (s < 0) continue;
-        const int p = piece[s];
-        if (p == BISHOP || p == ARCHBISHOP || p == QUEEN) add_attacker(color[s], p);
-    }
+    for (int d : LINE_DIRECTIONS) scan_ray(t, d, false);
+    for (int d : DIAGONAL_DIRECTIONS) scan_ray(t, d, true);
     for (int d : move_offsets[KNIGHT]) {
         const int s = step_square(t, d);
-        if (s < 0) continue;
-        const int p = piece[s];
-        if (p == KNIGHT || p == ARCHBISHOP || p == CHANCELLOR) add_attacker(color[s], p);
+        if (s >= 0 && jumps_like_knight(piece[s])) add_attacker(color[s], piece[s]);
     }
 }
 
