@@ -16,6 +16,7 @@ constexpr double BENCH_REFERENCE = 4.112366296690779e-06;
 
 }  // namespace
 
+// Searches the benchmark position three times and reports the best time, nodes per second and score.
 void bench() {
     book_close();
     clock_ms = 0;

@@ -21,6 +21,7 @@ constexpr int BOOK_TEXT_SIZE = 256;
 
 // Linear congruential generator yielding 0..32767.
 unsigned long random_state = 1;
+// Next value of the book's generator.
 int book_lcg() {
     random_state = random_state * 1103515245UL + 12345UL;
     return static_cast<int>((random_state / 65536UL) % (BOOK_RANDOM_MAX + 1UL));

@@ -71,6 +71,7 @@ bool read_setting(const char* command, int& value) {
     return false;
 }
 
+// "st n": n seconds per move, no clock.
 void command_st() {
     int n;
     if (!read_setting("st", n)) return;
@@ -80,6 +81,7 @@ void command_st() {
     print_clock();
 }
 
+// "sd n": n plies per move, no clock.
 void command_sd() {
     int n;
     if (!read_setting("sd", n)) return;
@@ -89,6 +91,7 @@ void command_sd() {
     print_clock();
 }
 
+// "time n": a game clock of n centiseconds.
 void command_time() {
     int n;
     if (!read_setting("time", n)) return;
@@ -96,6 +99,7 @@ void command_time() {
     print_clock();
 }
 
+// Takes back one move, and stops the computer playing.
 void command_undo() {
     if (game_ply <= 0) return;
     computer_side = EMPTY;
@@ -122,6 +126,7 @@ void command_redo() {
     if (generated) makemove(m);
 }
 
+// Passes the turn.
 void command_null() {
     if (!game_history_has_room()) {
         print_history_full();
@@ -130,6 +135,7 @@ void command_null() {
     make_null_move();
 }
 
+// The four material sums.
 void command_material() {
     std::printf("white pieces  = %d\n", piece_material[LIGHT]);
     std::printf("dark  pieces  = %d\n", piece_material[DARK]);
@@ -137,6 +143,7 @@ void command_material() {
     std::printf("dark  pawns   = %d\n", pawn_material[DARK]);
 }
 
+// The main help screen, or the debug or benchmark screen named on the same line.
 void command_help() {
     char word[INPUT_BUFFER_SIZE];
     if (read_word_on_line(word)) {
@@ -161,6 +168,7 @@ bool strip_prefix(const char*& text, const char* word) {
     return true;
 }
 
+// "perft [subtotals|lines|mates]<depth>" from the rest of the line.
 void command_perft() {
     char line[INPUT_BUFFER_SIZE];
     read_rest_of_line(line);
@@ -185,6 +193,7 @@ void command_perft() {
     std::printf("total perft = %" PRIu64 "\n", perft(depth, mode, 1));
 }
 
+// "setfen <fen>" from the rest of the line.
 void command_setfen() {
     char line[INPUT_BUFFER_SIZE];
     read_rest_of_line(line);
@@ -326,11 +335,13 @@ void print_clock() {
 
 void print_history_full() { std::printf("Error: the game history is full, no more moves can be made\n"); }
 
+// Frees both hash tables and closes the book.
 void shut_down() {
     free_hash_tables();
     book_close();
 }
 
+// Start-up, then the loop: the computer's move when it plays the side to move, else one word read and run.
 int console_main() {
     start_up();
     char word[INPUT_BUFFER_SIZE];

@@ -111,10 +111,12 @@ inline int knight_like_term(int sq, int table_sq, int enemy_king) {
     return tropism + knight_table[table_sq];
 }
 
+// File-distance term of a rook; nothing without an enemy king.
 inline int rook_distance_term(int sq, int enemy_king) {
     return enemy_king == NO_SQUARE ? 0 : rook_king_file_bonus(sq, enemy_king);
 }
 
+// Open or half-open file, seventh rank and king-file distance of a LIGHT rook.
 int light_rook_term(int sq, int enemy_king) {
     const int f = square_col[sq] + 1;
     int s = 0;
@@ -123,6 +125,7 @@ int light_rook_term(int sq, int enemy_king) {
     return s + rook_distance_term(sq, enemy_king);
 }
 
+// The same terms for a DARK rook.
 int dark_rook_term(int sq, int enemy_king) {
     const int f = square_col[sq] + 1;
     int s = 0;
@@ -134,6 +137,7 @@ int dark_rook_term(int sq, int enemy_king) {
 // Whether the enemy's pieces other than its king are worth at most the endgame threshold.
 inline bool enemy_in_endgame(int enemy) { return piece_material[enemy] - piece_value[KING] <= ENDGAME_MATERIAL; }
 
+// Terms of LIGHT's knights, queens, bishops, rooks and kings.
 int light_pieces_score() {
     const int enemy_king = king_square[DARK];
     const piece_list* lists = piecelist[LIGHT];
@@ -155,6 +159,7 @@ int light_pieces_score() {
     return s;
 }
 
+// Terms of DARK's pieces, with the square tables read at the mirrored square.
 int dark_pieces_score() {
     const int enemy_king = king_square[LIGHT];
     const piece_list* lists = piecelist[DARK];

@@ -14,6 +14,7 @@ namespace {
 constexpr int EMPTY_RANK_RUN = 10;
 
 inline bool is_blank(char c) { return c == ' '; }
+// Skips the blanks at p.
 inline const char* skip_blanks(const char* p) {
     while (is_blank(*p)) ++p;
     return p;

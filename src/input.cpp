@@ -38,12 +38,14 @@ void read_run(char* buf) {
 
 }  // namespace
 
+// Clamps v into the 32-bit range.
 int saturate_int(long long v) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
 }
 
+// The next word of the input (a word given back comes first); false at end of input.
 bool read_word(char* buf) {
     if (has_pending_word) {
         has_pending_word = false;
@@ -55,6 +57,7 @@ bool read_word(char* buf) {
     return true;
 }
 
+// A decimal integer after white space, saturated; false when none follows.
 bool read_int(int& value) {
     if (skip_space() == EOF) return false;
     int c = std::getchar();
@@ -77,6 +80,7 @@ bool read_int(int& value) {
     return true;
 }
 
+// The rest of the line after white space (line ends included), cut to 255 characters.
 void read_rest_of_line(char* buf) {
     int n = 0;
     skip_space();
@@ -89,6 +93,7 @@ void read_rest_of_line(char* buf) {
     buf[n] = '\0';
 }
 
+// The next word if it stands on the current line.
 bool read_word_on_line(char* buf) {
     int c = std::getchar();
     while (c != EOF && is_line_blank(c)) c = std::getchar();
@@ -98,12 +103,14 @@ bool read_word_on_line(char* buf) {
     return true;
 }
 
+// Returns a word to the input, to be read again.
 void give_back_word(const char* word) {
     std::strncpy(pending_word, word, MAX_TEXT);
     pending_word[MAX_TEXT] = '\0';
     has_pending_word = true;
 }
 
+// A decimal integer at p after white space, saturated; false when there are no digits.
 bool parse_int(const char*& p, int& value) {
     while (is_space(static_cast<unsigned char>(*p))) ++p;
     const char* q = p;

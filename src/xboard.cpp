@@ -33,6 +33,7 @@ bool read_pattern_number(const char* line, const char* command, int& value) {
 // Reports a command whose number could not be read; nothing changes.
 void missing_number(const char* command) { std::printf("Error (missing number): %s\n", command); }
 
+// "st n": n seconds per move.
 void command_st(const char* line) {
     int n;
     if (!read_pattern_number(line, "st", n)) return missing_number("st");
@@ -41,6 +42,7 @@ void command_st(const char* line) {
     move_time_ms = saturate_int(static_cast<long long>(n) * MS_PER_SECOND);
 }
 
+// "sd n": n plies per move.
 void command_sd(const char* line) {
     int n;
     if (!read_pattern_number(line, "sd", n)) return missing_number("sd");
@@ -49,6 +51,7 @@ void command_sd(const char* line) {
     move_time_ms = UNLIMITED_MOVE_TIME_MS;
 }
 
+// "time n": the engine's clock in centiseconds, a thirtieth of it per move.
 void command_time(const char* line) {
     int n;
     if (!read_pattern_number(line, "time", n)) return missing_number("time");
@@ -57,6 +60,7 @@ void command_time(const char* line) {
     move_time_ms = clock_ms / MOVES_PER_CLOCK;
 }
 
+// Thinks and shows the move it would play, without playing it.
 void command_hint() {
     output_mode = OUTPUT_NONE;
     think();
@@ -152,6 +156,7 @@ bool first_word(const char* line, char* word) {
 
 }  // namespace
 
+// The protocol loop: flush, let the computer move if it plays the side to move, else read and run a line.
 void xboard() {
     std::signal(SIGINT, SIG_IGN);
     std::printf("\n");
