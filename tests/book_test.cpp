@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "board.h"
@@ -179,4 +180,32 @@ TEST_F(Book, ThinkPlaysABookMoveSilently) {
     EXPECT_EQ(text, "");
     EXPECT_EQ(std::string(move_to_text(pv[0][0])), "g1f3");
     EXPECT_EQ(clock_ms, 5400000);
+}
+
+// Every line of the shipped books is in the book format and plays legally through the engine's own parser.
+TEST(ShippedBooks, EveryLineIsLegalFromTheStart) {
+    for (const char* name : {"book_ambrel_white.txt", "book_ambrel_black.txt"}) {
+        std::ifstream in(fs::path(BOOK_DIR) / name, std::ios::binary);
+        ASSERT_TRUE(in) << name;
+        int lines = 0;
+        std::map<std::string, int> first_moves;
+        for (std::string line; std::getline(in, line); ++lines) {
+            ASSERT_TRUE(!line.empty() && line.back() == ' ' && line.find("  ") == std::string::npos) << line;
+            set_position(START_FEN);
+            std::istringstream words(line);
+            int plies = 0;
+            for (std::string word; words >> word; ++plies) {
+                ASSERT_EQ(word, std::string(move_to_text(find_move(word.c_str())))) << line;
+                ASSERT_EQ(play(word.c_str()), 1) << word << " in " << line;
+                if (plies == 0) ++first_moves[word];
+            }
+            EXPECT_GE(plies, 10) << line;
+            EXPECT_LE(plies, 20) << line;
+        }
+        EXPECT_GE(lines, 200) << name;
+        if (std::string(name) == "book_ambrel_white.txt") {
+            EXPECT_GE(first_moves.size(), 4u);
+        }
+    }
+    set_position(START_FEN);
 }
