@@ -118,6 +118,20 @@ bool discovers_attack(int k, int from, int by_side) {
     return diagonal ? moves_diagonally(piece[s]) : moves_along_lines(piece[s]);
 }
 
+// Opens the record of a move or pass with the fields that both keep.
+history_record& start_record(move m) {
+    history_record& h = game_history[game_ply];
+    h.m = m;
+    h.mover = side;
+    h.serial = position_serial;
+    h.dynhash = dynhash;
+    h.pawn_dynhash = pawn_dynhash;
+    h.ep_square = ep_square;
+    h.fifty_count = fifty_count;
+    h.move_top = move_top;
+    return h;
+}
+
 }  // namespace
 
 void new_position_serial() { position_serial = ++serial_counter; }
@@ -488,18 +502,10 @@ int makemove(move m) {
     // through its from-square, unless the king was in check already.
     const bool full_test = castle || piece[from] == KING || (bits & MOVE_EP) || side_to_move_in_check();
 
-    history_record& h = game_history[game_ply];
+    history_record& h = start_record(m);
     const int captured = piece[to];
-    h.m = m;
-    h.mover = side;
-    h.serial = position_serial;
-    h.dynhash = dynhash;
-    h.pawn_dynhash = pawn_dynhash;
     h.captured = captured;
     h.castle_rights = castle_rights;
-    h.ep_square = ep_square;
-    h.fifty_count = fifty_count;
-    h.move_top = move_top;
     h.piece_material[0] = piece_material[0];
     h.piece_material[1] = piece_material[1];
     h.pawn_material[0] = pawn_material[0];
@@ -687,15 +693,7 @@ void takeback() {
 
 // Passes the turn, recording what unmake_null_move restores.
 void make_null_move() {
-    history_record& h = game_history[game_ply];
-    h.m = NULL_MOVE;
-    h.mover = side;
-    h.serial = position_serial;
-    h.dynhash = dynhash;
-    h.pawn_dynhash = pawn_dynhash;
-    h.ep_square = ep_square;
-    h.fifty_count = fifty_count;
-    h.move_top = move_top;
+    start_record(NULL_MOVE);
     ++ply;
     ++game_ply;
     side ^= 1;

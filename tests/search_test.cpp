@@ -114,6 +114,14 @@ TEST(Picking, FirstHighestScoreWins) {
 
 // ---------------------------------------------------------------- think
 
+// Sets the time control directly: no clock, the given depth limit and time per move, no output.
+void set_time_control(int depth, int move_time) {
+    clock_ms = 0;
+    depth_limit = depth;
+    move_time_ms = move_time;
+    output_mode = OUTPUT_NONE;
+}
+
 struct final_line {
     int depth = 0;
     int nodes = 0;
@@ -124,9 +132,7 @@ struct final_line {
 // Searches the position to a fixed depth with fresh tables and returns the last marked line.
 final_line think_to_depth(const char* fen, int depth) {
     set_position(fen);
-    clock_ms = 0;
-    depth_limit = depth;
-    move_time_ms = UNLIMITED_MOVE_TIME_MS;
+    set_time_control(depth, UNLIMITED_MOVE_TIME_MS);
     output_mode = OUTPUT_CONSOLE;
     const std::string text = capture_output([] { think(); });
     final_line result;
@@ -228,10 +234,7 @@ TEST(Search, DrawsScoreZero) {
 
 TEST(Think, FixedTimeReturnsAndTimeOutRestoresThePosition) {
     set_position(START_FEN);
-    clock_ms = 0;
-    depth_limit = PLAY_BY_TIME_DEPTH;
-    move_time_ms = 1000;
-    output_mode = OUTPUT_NONE;
+    set_time_control(PLAY_BY_TIME_DEPTH, 1000);
     std::string fen_before = capture_output([] { getfen(); });
     const uint64_t key = dynhash;
     const auto start = std::chrono::steady_clock::now();
@@ -266,10 +269,7 @@ TEST(Think, TimeOutInsideANullMoveSubtreeUnwindsEverything) {
     // With no time at all the clock check at node 1024 fires; from the start position that node lies
     // two plies below the root's null move (checked when this test was written).
     set_position(START_FEN);
-    clock_ms = 0;
-    depth_limit = PLAY_BY_TIME_DEPTH;
-    move_time_ms = 0;
-    output_mode = OUTPUT_NONE;
+    set_time_control(PLAY_BY_TIME_DEPTH, 0);
     const std::string fen_before = capture_output([] { getfen(); });
     const uint64_t key = dynhash, pawn_key = pawn_dynhash;
     capture_output([] { think(); });
