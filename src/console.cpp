@@ -238,68 +238,80 @@ void computer_move() {
     report_result();
 }
 
-// Runs one command word; returns false when the program is to end.
+// "on"/"go": the computer plays the side to move; "off": it plays neither side.
+void command_on() { computer_side = side; }
+void command_off() { computer_side = EMPTY; }
+
+// "new": the start position, the computer playing neither side.
+void command_new() {
+    computer_side = EMPTY;
+    setup_start_position();
+}
+
+// "bench": the benchmark, the computer playing neither side.
+void command_bench() {
+    computer_side = EMPTY;
+    bench();
+}
+
+// The listings and the static score.
+void command_moves() { list_moves(0); }
+void command_caps() { list_moves(1); }
+void command_eval() { std::printf("eval = %d\n", evaluate(-INFINITE_SCORE, INFINITE_SCORE)); }
+void command_ranks() { print_pawn_ranks(pawn_rank); }
+
+// What a command word does; `ends` marks the words after which the program shuts down.
+struct console_command {
+    const char* word;
+    void (*run)();
+    bool ends;
+};
+
+// "bye"/"quit"/"q": the farewell line; the loop then shuts down.
+void command_quit() { std::printf("Share and enjoy!\n"); }
+
+constexpr console_command COMMANDS[] = {
+    {"on", command_on, false},
+    {"go", command_on, false},
+    {"off", command_off, false},
+    {"st", command_st, false},
+    {"sd", command_sd, false},
+    {"time", command_time, false},
+    {"clock", print_clock, false},
+    {"undo", command_undo, false},
+    {"back", command_undo, false},
+    {"redo", command_redo, false},
+    {"new", command_new, false},
+    {"d", display_board, false},
+    {"bench", command_bench, false},
+    {"bye", command_quit, true},
+    {"quit", command_quit, true},
+    {"q", command_quit, true},
+    {"xboard", xboard, true},
+    {"moves", command_moves, false},
+    {"caps", command_caps, false},
+    {"his", print_history, false},
+    {"perft", command_perft, false},
+    {"getfen", getfen, false},
+    {"fen", getfen, false},
+    {"setfen", command_setfen, false},
+    {"reset", reset_tables, false},
+    {"eval", command_eval, false},
+    {"material", command_material, false},
+    {"ranks", command_ranks, false},
+    {"pl", print_piecelist, false},
+    {"help", command_help, false},
+    {"null", command_null, false},
+};
+
+// Runs one command word, or takes it as a move; returns false when the program is to end.
 bool run_command(const char* word) {
-    auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
-    if (is("on") || is("go")) {
-        computer_side = side;
-    } else if (is("off")) {
-        computer_side = EMPTY;
-    } else if (is("st")) {
-        command_st();
-    } else if (is("sd")) {
-        command_sd();
-    } else if (is("time")) {
-        command_time();
-    } else if (is("clock")) {
-        print_clock();
-    } else if (is("undo") || is("back")) {
-        command_undo();
-    } else if (is("redo")) {
-        command_redo();
-    } else if (is("new")) {
-        computer_side = EMPTY;
-        setup_start_position();
-    } else if (is("d")) {
-        display_board();
-    } else if (is("bench")) {
-        computer_side = EMPTY;
-        bench();
-    } else if (is("bye") || is("quit") || is("q")) {
-        std::printf("Share and enjoy!\n");
-        return false;
-    } else if (is("xboard")) {
-        xboard();
-        return false;
-    } else if (is("moves")) {
-        list_moves(0);
-    } else if (is("caps")) {
-        list_moves(1);
-    } else if (is("his")) {
-        print_history();
-    } else if (is("perft")) {
-        command_perft();
-    } else if (is("getfen") || is("fen")) {
-        getfen();
-    } else if (is("setfen")) {
-        command_setfen();
-    } else if (is("reset")) {
-        reset_tables();
-    } else if (is("eval")) {
-        std::printf("eval = %d\n", evaluate(-INFINITE_SCORE, INFINITE_SCORE));
-    } else if (is("material")) {
-        command_material();
-    } else if (is("ranks")) {
-        print_pawn_ranks(pawn_rank);
-    } else if (is("pl")) {
-        print_piecelist();
-    } else if (is("help")) {
-        command_help();
-    } else if (is("null")) {
-        command_null();
-    } else {
-        user_move(word);
+    for (const console_command& c : COMMANDS) {
+        if (std::strcmp(word, c.word) != 0) continue;
+        c.run();
+        return !c.ends;
     }
+    user_move(word);
     return true;
 }
 
