@@ -94,50 +94,66 @@ void line_move(const char* line, const char* word) {
     report_result();
 }
 
-// Runs one line; returns false on "quit".
+// What a protocol command does with its line; `ends` marks "quit".
+struct xboard_command {
+    const char* word;
+    void (*run)(const char* line);
+    bool ends;
+};
+
+constexpr xboard_command COMMANDS[] = {
+    {"xboard", [](const char*) {}, false},
+    {"new",
+     [](const char*) {
+         setup_start_position();
+         computer_side = DARK;
+     },
+     false},
+    {"quit", [](const char*) {}, true},
+    {"force", [](const char*) { computer_side = EMPTY; }, false},
+    {"white",
+     [](const char*) {
+         set_side(LIGHT);
+         computer_side = DARK;
+     },
+     false},
+    {"black",
+     [](const char*) {
+         set_side(DARK);
+         computer_side = LIGHT;
+     },
+     false},
+    {"st", command_st, false},
+    {"sd", command_sd, false},
+    {"time", command_time, false},
+    {"otim", [](const char*) {}, false},
+    {"go", [](const char*) { computer_side = side; }, false},
+    {"hint", [](const char*) { command_hint(); }, false},
+    {"undo",
+     [](const char*) {
+         if (game_ply > 0) takeback();
+     },
+     false},
+    {"remove",
+     [](const char*) {
+         if (game_ply < 2) return;
+         takeback();
+         takeback();
+     },
+     false},
+    {"post", [](const char*) { post_mode = OUTPUT_XBOARD; }, false},
+    {"nopost", [](const char*) { post_mode = OUTPUT_NONE; }, false},
+    {"his", [](const char*) { print_history(); }, false},
+};
+
+// Runs one line by its first word, or takes it as a move; returns false on "quit".
 bool run_line(const char* line, const char* word) {
-    auto is = [word](const char* name) { return std::strcmp(word, name) == 0; };
-    if (is("xboard")) {
-    } else if (is("new")) {
-        setup_start_position();
-        computer_side = DARK;
-    } else if (is("quit")) {
-        return false;
-    } else if (is("force")) {
-        computer_side = EMPTY;
-    } else if (is("white")) {
-        set_side(LIGHT);
-        computer_side = DARK;
-    } else if (is("black")) {
-        set_side(DARK);
-        computer_side = LIGHT;
-    } else if (is("st")) {
-        command_st(line);
-    } else if (is("sd")) {
-        command_sd(line);
-    } else if (is("time")) {
-        command_time(line);
-    } else if (is("otim")) {
-    } else if (is("go")) {
-        computer_side = side;
-    } else if (is("hint")) {
-        command_hint();
-    } else if (is("undo")) {
-        if (game_ply > 0) takeback();
-    } else if (is("remove")) {
-        if (game_ply >= 2) {
-            takeback();
-            takeback();
-        }
-    } else if (is("post")) {
-        post_mode = OUTPUT_XBOARD;
-    } else if (is("nopost")) {
-        post_mode = OUTPUT_NONE;
-    } else if (is("his")) {
-        print_history();
-    } else {
-        line_move(line, word);
+    for (const xboard_command& c : COMMANDS) {
+        if (std::strcmp(word, c.word) != 0) continue;
+        c.run(line);
+        return !c.ends;
     }
+    line_move(line, word);
     return true;
 }
 
