@@ -228,13 +228,13 @@ void computer_move() {
     }
     output_mode = OUTPUT_CONSOLE;
     think();
-    if (pv[0][0] == NULL_MOVE) {
+    const move m = play_chosen_move();
+    if (m == NULL_MOVE) {
         std::printf("(no legal moves)\n");
         computer_side = EMPTY;
         return;
     }
-    std::printf("Computer's move: %s\n", move_to_text(pv[0][0]));
-    makemove(pv[0][0]);
+    std::printf("Computer's move: %s\n", move_to_text(m));
     report_result();
 }
 

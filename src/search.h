@@ -31,6 +31,10 @@ int get_ms();
 int elapsed_ms();
 void check_time();
 void think();
+void think_by_search();
+// Plays the move think chose, searching instead when it was a book move that leaves the own king
+// attacked (a book line can hold one); returns the move played, 0 when there is none.
+move play_chosen_move();
 void print_search_line(int depth, int score, int final);
 
 // ---------------------------------------------------------------- search

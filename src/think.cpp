@@ -72,12 +72,16 @@ void check_time() {
     throw search_timeout{};
 }
 
-// Chooses a move for the side to move and leaves it in pv[0][0] (0: none).
+// Chooses a move for the side to move, from the book or by searching, and leaves it in pv[0][0] (0: none).
 void think() {
     const move book_move = book_pick_move();
     pv[0][0] = book_move;
     if (book_move != -1) return;
+    think_by_search();
+}
 
+// Iterative deepening from the current position; the move found is left in pv[0][0] (0: none).
+void think_by_search() {
     time_up = 0;
     const int root_move_top = move_top;
     if (clock_ms != 0) {
@@ -108,6 +112,14 @@ void think() {
     search_running = false;
     // Drop the root's move list on every way out, so repeated thinks never pile lists up.
     move_top = root_move_top;
+}
+
+move play_chosen_move() {
+    if (pv[0][0] == NULL_MOVE) return NULL_MOVE;
+    if (makemove(pv[0][0])) return pv[0][0];
+    think_by_search();
+    if (pv[0][0] != NULL_MOVE) makemove(pv[0][0]);
+    return pv[0][0];
 }
 
 // One line of search output: the console table row or the xboard thinking line.

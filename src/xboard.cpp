@@ -75,12 +75,12 @@ void computer_move() {
     }
     output_mode = post_mode;
     think();
-    if (pv[0][0] == NULL_MOVE) {
+    const move m = play_chosen_move();
+    if (m == NULL_MOVE) {
         computer_side = EMPTY;
         return;
     }
-    std::printf("move %s\n", move_to_text(pv[0][0]));
-    makemove(pv[0][0]);
+    std::printf("move %s\n", move_to_text(m));
     report_result();
 }
 
