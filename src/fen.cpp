@@ -122,6 +122,11 @@ void place_fen_piece(char letter, int x, int y) {
         std::printf("Error: no pawn can stand on rank %d, piece refused\n", y + 1);
         return;
     }
+    // One king_square per side: a second king would make it depend on which king moved last.
+    if (p == KING && piecelist[colour][KING].count > 0) {
+        std::printf("Error: more than one king %c, piece refused\n", letter);
+        return;
+    }
     if (piecelist[colour][p].count >= PIECELIST_SLOTS) {
         std::printf("Error: more than %d pieces %c, piece refused\n", PIECELIST_SLOTS, letter);
         return;
