@@ -2,7 +2,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test perft-check perft-bench search-bench match xboard-match fuzz clean
+.PHONY: all build run test perft-check perft-bench search-bench match xboard-match soak fuzz clean
 
 all: build
 
@@ -41,6 +41,11 @@ match: build
 # Two games refereed by the xboard program itself, run headless; writes a PGN.
 xboard-match: build
 	bash tools/xboard-match
+
+# Many fast-clock games against Fairy-Max over the xboard protocol, counting every kind of failure.
+SOAK_GAMES ?= 100
+soak: build
+	python3 tools/soak --games $(SOAK_GAMES)
 
 # Random console and xboard sessions against a sanitizer build; any crash, hang or report is a finding.
 fuzz:

@@ -364,8 +364,7 @@ int console_main() {
         }
         std::printf("keldra> ");
         std::fflush(stdout);
-        if (!read_word(word)) return 0;
-        if (!run_command(word)) {
+        if (!read_word(word) || !run_command(word)) {
             shut_down();
             return 0;
         }

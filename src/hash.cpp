@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,11 +27,27 @@ constexpr uint32_t RANDOM_SEED = 30903;
 // without an address-translation miss, which matters for tables this size.
 constexpr size_t LARGE_PAGE_BYTES = 2 * 1024 * 1024;
 
-// Allocates `bytes` (a multiple of LARGE_PAGE_BYTES) on large-page boundaries; nullptr on failure.
+// Maps `bytes` (whole pages) of zero-filled memory on a large-page boundary;
+// nullptr on failure. Anonymous mappings start zeroed, so a fresh table holds no stale entries.
 void* alloc_table(size_t bytes) {
-    void* p = std::aligned_alloc(LARGE_PAGE_BYTES, bytes);
-    if (p != nullptr) madvise(p, bytes, MADV_HUGEPAGE);
+    const size_t padded = bytes + LARGE_PAGE_BYTES;
+    void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    // Trim the unaligned head and the unused tail of the padded mapping.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + LARGE_PAGE_BYTES - 1) & ~(uintptr_t{LARGE_PAGE_BYTES} - 1);
+    const size_t head = aligned - start;
+    if (head != 0) munmap(raw, head);
+    const size_t tail = padded - head - bytes;
+    if (tail != 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    void* p = reinterpret_cast<void*>(aligned);
+    madvise(p, bytes, MADV_HUGEPAGE);
     return p;
+}
+
+// Unmaps a table made by alloc_table.
+void free_table(void* p, size_t bytes) {
+    if (p != nullptr) munmap(p, bytes);
 }
 
 // State of the key generator: a multiply-with-carry part, a xorshift part and a congruential part.
@@ -100,13 +117,13 @@ void set_hash_masks() {
 // Allocates both tables once at start-up; failure ends the process.
 void alloc_hash_tables() {
     std::printf("Creating hashtable...\n");
-    hashtable = static_cast<hash_entry*>(alloc_table(sizeof(hash_entry) * HASH_ENTRIES));
+    hashtable = static_cast<hash_entry*>(alloc_table(HASH_TABLE_BYTES));
     if (hashtable == nullptr) {
         std::printf("Error: not enough memory for hashtable\n");
         std::exit(1);
     }
     std::printf("Creating pawnhashtable...\n");
-    pawnhashtable = static_cast<pawn_hash_entry*>(alloc_table(sizeof(pawn_hash_entry) * PAWN_HASH_ENTRIES));
+    pawnhashtable = static_cast<pawn_hash_entry*>(alloc_table(PAWN_HASH_TABLE_BYTES));
     if (pawnhashtable == nullptr) {
         std::printf("Error: not enough memory for pawn hashtable\n");
         std::exit(1);
@@ -116,14 +133,14 @@ void alloc_hash_tables() {
 // Zeroes every entry of both tables.
 void clear_hash_tables() {
     std::printf("Resetting hashtables...\n");
-    std::memset(static_cast<void*>(hashtable), 0, sizeof(hash_entry) * HASH_ENTRIES);
-    std::memset(static_cast<void*>(pawnhashtable), 0, sizeof(pawn_hash_entry) * PAWN_HASH_ENTRIES);
+    std::memset(static_cast<void*>(hashtable), 0, HASH_TABLE_BYTES);
+    std::memset(static_cast<void*>(pawnhashtable), 0, PAWN_HASH_TABLE_BYTES);
 }
 
 // Releases both tables at shut-down.
 void free_hash_tables() {
-    std::free(hashtable);
-    std::free(pawnhashtable);
+    free_table(hashtable, HASH_TABLE_BYTES);
+    free_table(pawnhashtable, PAWN_HASH_TABLE_BYTES);
     hashtable = nullptr;
     pawnhashtable = nullptr;
 }

@@ -1,6 +1,7 @@
 // Position keys (Zobrist tables and their generator) and the two large hash tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "types.h"
@@ -45,8 +46,18 @@ struct pawn_hash_entry {
 };
 static_assert(sizeof(pawn_hash_entry) == 16, "a pawn hash entry is 16 bytes");
 
-constexpr uint32_t HASH_ENTRIES = 1u << 23;
-constexpr uint32_t PAWN_HASH_ENTRIES = 1u << 20;
+// Table sizes as powers of two. The fuzzing build sets smaller ones, so that each of its many short
+// sessions can start with fresh tables cheaply; every other build uses these defaults.
+#ifndef KELDRA_HASH_BITS
+#define KELDRA_HASH_BITS 23
+#endif
+#ifndef KELDRA_PAWN_HASH_BITS
+#define KELDRA_PAWN_HASH_BITS 20
+#endif
+constexpr uint32_t HASH_ENTRIES = 1u << KELDRA_HASH_BITS;
+constexpr uint32_t PAWN_HASH_ENTRIES = 1u << KELDRA_PAWN_HASH_BITS;
+constexpr size_t HASH_TABLE_BYTES = sizeof(hash_entry) * HASH_ENTRIES;
+constexpr size_t PAWN_HASH_TABLE_BYTES = sizeof(pawn_hash_entry) * PAWN_HASH_ENTRIES;
 
 extern hash_entry* hashtable;
 extern pawn_hash_entry* pawnhashtable;

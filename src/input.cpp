@@ -103,6 +103,9 @@ bool read_word_on_line(char* buf) {
     return true;
 }
 
+// Drops any word given back.
+void reset_input() { has_pending_word = false; }
+
 // Returns a word to the input, to be read again.
 void give_back_word(const char* word) {
     std::strncpy(pending_word, word, MAX_TEXT);

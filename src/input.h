@@ -19,6 +19,9 @@ void read_rest_of_line(char* buf);
 // Reads the next word into buf if one follows on the current line; false otherwise.
 bool read_word_on_line(char* buf);
 
+// Forgets a word given back, so that reading starts afresh (a new session on a new input).
+void reset_input();
+
 // Makes `word` the result of the next read_word, as if it had not been read.
 void give_back_word(const char* word);
 

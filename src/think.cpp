@@ -54,8 +54,8 @@ void iterate() {
 // Milliseconds since start_ms, correct across a wrap of the 32-bit clock value.
 int elapsed_ms() { return static_cast<int>(static_cast<uint32_t>(get_ms()) - static_cast<uint32_t>(start_ms)); }
 
-// Wall clock in milliseconds as a wrapping 32-bit value.
-int get_ms() {
+// Wall clock in milliseconds as a wrapping 32-bit value; notes a reading with a millisecond part.
+int wall_clock_ms() {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     const int ms = static_cast<int>(tv.tv_usec / 1000);
@@ -63,6 +63,11 @@ int get_ms() {
     const uint64_t total = static_cast<uint64_t>(tv.tv_sec) * MS_PER_SECOND + static_cast<uint64_t>(ms);
     return static_cast<int>(static_cast<uint32_t>(total));
 }
+
+int (*read_clock_ms)() = wall_clock_ms;
+
+// The clock in milliseconds, from whichever clock is installed.
+int get_ms() { return read_clock_ms(); }
 
 // Leaves the running search once its time is used up.
 void check_time() {
