@@ -2,7 +2,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test perft-check perft-bench search-bench match xboard-match soak fuzz clean
+.PHONY: all build run test perft-check perft-bench search-bench match xboard-match soak fuzz fuzz-smoke fuzz-sessions test-sanitize clean
 
 all: build
 
@@ -18,7 +18,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz
 
 # Differential perft against an independent engine over random playouts: make perft-check SEED=7
 SEED ?= 1
@@ -47,6 +47,24 @@ SOAK_GAMES ?= 100
 soak: build
 	python3 tools/soak --games $(SOAK_GAMES)
 
-# Random console and xboard sessions against a sanitizer build; any crash, hang or report is a finding.
+# Coverage-guided fuzzing of console and xboard sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
+FUZZ_SECONDS ?= 300
 fuzz:
-	python3 tools/fuzz --seed $(SEED)
+	bash tools/libfuzz --seconds $(FUZZ_SECONDS)
+
+# Every saved fuzz input and seed run once through the fuzz targets.
+fuzz-smoke:
+	bash tools/libfuzz --smoke
+
+# Random scripted console and xboard sessions against the sanitized engine, with move listings
+# compared to Fairy-Stockfish's: make fuzz-sessions SEED=7
+fuzz-sessions:
+	python3 tools/session-fuzz --seed $(SEED)
+
+# The whole test suite again, built with the address and undefined-behaviour sanitizers.
+ASAN_DIR := build-asan
+test-sanitize:
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDRA_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS)

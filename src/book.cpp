@@ -80,6 +80,9 @@ void book_seed(unsigned seed) { random_state = seed; }
 
 // Seeds the generator and opens the book file of the side to move.
 void book_open() {
+    // A file still open (the benchmark reopens after a query may have switched books) is closed
+    // first, so that no handle is ever lost.
+    book_close();
     book_seed(static_cast<unsigned>(std::time(nullptr)));
     book_file = open_regular_file(BOOK_FILE_NAMES[side]);
     if (book_file != nullptr) {

@@ -122,6 +122,32 @@ TEST_F(Book, SwitchingBetweenTheTwoFilesAndMissingBooks) {
     EXPECT_EQ(text, "");
 }
 
+// Open file descriptors of this process.
+int open_descriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+// The benchmark's pattern: the book closed, a query for the other side switching books, then a
+// reopen. Each reopen used to lose the switched-to file, so repeated benchmarks ran out of descriptors.
+TEST_F(Book, ReopeningNeverLosesAFile) {
+    write_book("book_ambrel_white.txt", "e2e4 e7e5 \n");
+    write_book("book_ambrel_black.txt", "d2d4 d7d5 \n");
+    open_books();
+    const int before = open_descriptors();
+    for (int i = 0; i < 5; ++i) {
+        book_close();
+        set_position("rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR b KQkq -");
+        capture_output([] { book_pick_move(); });
+        EXPECT_EQ(book_side, DARK);
+        set_position(START_FEN);
+        open_books();
+        EXPECT_EQ(book_side, LIGHT);
+    }
+    EXPECT_EQ(open_descriptors(), before);
+}
+
 TEST_F(Book, BadLinesAreSkipped) {
     const std::string long_line = std::string(300, 'x') + "\n";
     write_book("book_ambrel_white.txt",
