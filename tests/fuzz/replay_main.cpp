@@ -2,6 +2,7 @@
 // a crash or a sanitizer report fails the run, as it failed the fuzzer.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,10 @@ std::vector<fs::path> collect_inputs(int argc, char** argv) {
     std::vector<fs::path> inputs;
     for (int i = 2; i < argc; ++i) {
         const fs::path path(argv[i]);
+        if (!fs::exists(path)) {
+            std::fprintf(stderr, "%s: no such file or folder\n", path.c_str());
+            std::exit(2);
+        }
         if (!fs::is_directory(path)) {
             inputs.push_back(path);
             continue;
