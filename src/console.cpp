@@ -85,6 +85,10 @@ void command_st() {
 void command_sd() {
     int n;
     if (!read_setting("sd", n)) return;
+    if (n < MIN_SEARCH_DEPTH) {
+        std::printf("Error: the search depth must be %d or more\n", MIN_SEARCH_DEPTH);
+        return;
+    }
     clock_ms = 0;
     depth_limit = n;
     move_time_ms = UNLIMITED_MOVE_TIME_MS;

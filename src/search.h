@@ -10,6 +10,8 @@
 // ---------------------------------------------------------------- time control and output
 
 constexpr int PLAY_BY_TIME_DEPTH = 32;
+// A fixed depth below one ply would run no iteration and find no move; "sd" refuses it.
+constexpr int MIN_SEARCH_DEPTH = 1;
 constexpr int UNLIMITED_MOVE_TIME_MS = 33554432;
 constexpr int NODES_PER_TIME_CHECK = 1024;
 

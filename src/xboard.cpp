@@ -46,6 +46,10 @@ void command_st(const char* line) {
 void command_sd(const char* line) {
     int n;
     if (!read_pattern_number(line, "sd", n)) return missing_number("sd");
+    if (n < MIN_SEARCH_DEPTH) {
+        std::printf("Error (depth must be %d or more): sd\n", MIN_SEARCH_DEPTH);
+        return;
+    }
     clock_ms = 0;
     depth_limit = n;
     move_time_ms = UNLIMITED_MOVE_TIME_MS;
