@@ -20,6 +20,9 @@ namespace {
 
 constexpr int MAX_PERFT_DEPTH = 3;
 constexpr long long MAX_FIXED_DEPTH = 1000;
+// Seconds per move up to which the simulated clock ends a search: a longer time saturates near the
+// 32-bit limit of the millisecond arithmetic, which the clock's big steps would wrap past.
+constexpr long long MAX_FIXED_SECONDS = 1000000;
 // Pieces set up by one FEN, weighted by how many captures they add to quiescence: more than the
 // start position's army makes the move listings and searches explode.
 constexpr int MAX_PIECE_WEIGHT = 40;
@@ -144,6 +147,7 @@ bool session_is_affordable(const uint8_t* data, size_t size) {
     return every_occurrence(text, "perft",
                             [&](size_t at) { return perft_depth(rest_of_line(text, at)) <= MAX_PERFT_DEPTH; }) &&
            every_occurrence(text, "sd", [&](size_t at) { return leading_number(text.substr(at)) <= MAX_FIXED_DEPTH; }) &&
+           every_occurrence(text, "st", [&](size_t at) { return leading_number(text.substr(at)) <= MAX_FIXED_SECONDS; }) &&
            every_occurrence(text, "setfen",
                             [&](size_t at) { return piece_weight(rest_of_line(text, at)) <= MAX_PIECE_WEIGHT; });
 }

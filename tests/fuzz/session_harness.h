@@ -11,7 +11,8 @@ enum class session_mode {
 };
 
 // Whether the input stays cheap enough to run thousands of times a minute: it asks for no perft
-// deeper than a few plies, no huge fixed depth and no crowded position to be listed or searched.
+// deeper than a few plies, no huge fixed depth or time per move, and no crowded position to be
+// listed or searched.
 // Searches themselves stay short because the session's clock runs fast.
 bool session_is_affordable(const uint8_t* data, size_t size);
 
