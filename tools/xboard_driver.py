@@ -7,9 +7,10 @@ either engine sends is checked against Fairy-Stockfish's legal-move list, and
 the driver itself decides when a game is over (mate, stalemate, fifty moves,
 threefold repetition, bare kings or a lone minor piece, or the ply cap).
 
-Used by tests/xboard_games_test.py (two short games) and tools/match.
+Used by tests/xboard_games_test.py (two short games), tools/match and tools/soak.
 """
 
+import collections
 import os
 import queue
 import re
@@ -37,31 +38,58 @@ GUI_MIDGAME_UNKNOWN = ["computer", "accepted setboard"]
 
 
 class EngineFault(RuntimeError):
-    """An engine crashed, hung, or broke the protocol; `engine` names which one."""
+    """An engine crashed, hung, or broke the protocol; `engine` names which one.
 
-    def __init__(self, engine, message):
+    `kind` says what went wrong where the driver knows it: "crash" (the process died),
+    "hang" (no answer in time) or "protocol" (a reply the protocol does not allow)."""
+
+    def __init__(self, engine, message, kind="protocol"):
         super().__init__(f"{engine}: {message}")
         self.engine = engine
         self.message = message
+        self.kind = kind
 
 
 class Child:
-    """A child process spoken to line by line; its output is read by a thread into a queue."""
+    """A child process spoken to line by line; its output is read by a thread into a queue.
 
-    def __init__(self, name, argv, cwd=None, log=None):
+    With split_stderr the standard error stream is kept apart, its lines collected in
+    `stderr_lines` (call stderr_text() once the process has ended to get all of them).
+    `last_stamp` is the monotonic time at which the line read last arrived."""
+
+    def __init__(self, name, argv, cwd=None, log=None, split_stderr=False):
         self.name = name
         self.log = log
         self.proc = subprocess.Popen(
             argv, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-            stderr=subprocess.STDOUT, text=True, bufsize=1, start_new_session=True)
+            stderr=subprocess.PIPE if split_stderr else subprocess.STDOUT,
+            text=True, bufsize=1, start_new_session=True)
         self.lines = queue.Queue()
+        self.stamps = collections.deque()  # arrival time of each line in `lines`
+        self.last_stamp = None
         self.sent = []  # every line sent, for fault reports
+        self.stderr_lines = []
+        self._stderr_thread = None
         threading.Thread(target=self._pump, daemon=True).start()
+        if split_stderr:
+            self._stderr_thread = threading.Thread(target=self._pump_stderr, daemon=True)
+            self._stderr_thread.start()
 
     def _pump(self):
         for line in self.proc.stdout:
+            self.stamps.append(time.monotonic())
             self.lines.put(line.rstrip("\r\n"))
         self.lines.put(None)
+
+    def _pump_stderr(self):
+        for line in self.proc.stderr:
+            self.stderr_lines.append(line.rstrip("\r\n"))
+
+    def stderr_text(self, timeout=5):
+        """Everything the process wrote to standard error (split_stderr only)."""
+        if self._stderr_thread is not None and self.proc.poll() is not None:
+            self._stderr_thread.join(timeout)
+        return "\n".join(self.stderr_lines)
 
     def send(self, line):
         self.sent.append(line)
@@ -71,7 +99,8 @@ class Child:
             self.proc.stdin.write(line + "\n")
             self.proc.stdin.flush()
         except (BrokenPipeError, OSError):
-            raise EngineFault(self.name, f"died (exit {self.proc.poll()}) before reading {line!r}")
+            raise EngineFault(self.name, f"died (exit {self.proc.poll()}) before reading {line!r}",
+                              "crash")
 
     def read(self, deadline):
         """The next output line; EngineFault on end of output or when the deadline passes."""
@@ -80,13 +109,14 @@ class Child:
             line = self.lines.get(timeout=max(left, 0.001))
         except queue.Empty:
             raise EngineFault(self.name, f"no answer within the time limit; last lines sent: "
-                                         f"{self.sent[-6:]}")
+                                         f"{self.sent[-6:]}", "hang")
         if line is None:
             self.lines.put(None)
             code = self.proc.wait(timeout=5)
             how = (f"was killed by {signal.Signals(-code).name}" if code < 0
                    else f"exited with code {code}")
-            raise EngineFault(self.name, f"{how}; last lines sent: {self.sent[-6:]}")
+            raise EngineFault(self.name, f"{how}; last lines sent: {self.sent[-6:]}", "crash")
+        self.last_stamp = self.stamps.popleft()
         if self.log:
             self.log(f"{self.name} > {line}")
         return line
@@ -207,19 +237,24 @@ class Keldra:
 
     NAME = "Keldra"
 
-    def __init__(self, path=KELDRA, book_dir=None, log=None):
+    def __init__(self, path=KELDRA, book_dir=None, log=None, split_stderr=False):
         self.tmpdir = None
         if book_dir is None:
             self.tmpdir = tempfile.mkdtemp(prefix="keldra-xboard-")
             cwd = self.tmpdir
         else:
             cwd = book_dir
-        self.child = Child(self.NAME, [os.path.abspath(path)], cwd=cwd, log=log)
+        self.child = Child(self.NAME, [os.path.abspath(path)], cwd=cwd, log=log,
+                           split_stderr=split_stderr)
         self.expected_errors = []  # words of unknown commands whose error line is still due
         self.claims = []  # result lines printed, in order
-        self.child.send("xboard")
-        self.expect_unknown("protover 2")
-        self.sync(10)
+        try:
+            self.child.send("xboard")
+            self.expect_unknown("protover 2")
+            self.sync(10)
+        except EngineFault:
+            self.close()  # no process is left behind by a failed start
+            raise
 
     def expect_unknown(self, line):
         self.child.send(line)
@@ -248,7 +283,8 @@ class Keldra:
                 line = self.child.read(deadline)
             except EngineFault as fault:
                 raise EngineFault(self.NAME, f"{fault.message} (still owed an error reply to: "
-                                             f"{', '.join(self.expected_errors)})") from None
+                                             f"{', '.join(self.expected_errors)})",
+                              fault.kind) from None
             move = self._take(line)
             if move is not None:
                 raise EngineFault(self.NAME, f"sent 'move {move}' when no move was asked for; "
@@ -275,14 +311,18 @@ class FairyMax:
 
     NAME = "Fairy-Max"
 
-    def __init__(self, path=FAIRY_MAX, log=None):
-        self.child = Child(self.NAME, [path], log=log)
+    def __init__(self, path=FAIRY_MAX, log=None, split_stderr=False):
+        self.child = Child(self.NAME, [path], log=log, split_stderr=split_stderr)
         self.pings = 0
-        self.child.send("xboard")
-        self.child.send("protover 2")
-        deadline = time.monotonic() + 10
-        while self.child.read(deadline) != "feature done=1":
-            pass
+        try:
+            self.child.send("xboard")
+            self.child.send("protover 2")
+            deadline = time.monotonic() + 10
+            while self.child.read(deadline) != "feature done=1":
+                pass
+        except EngineFault:
+            self.close()  # no process is left behind by a failed start
+            raise
 
     def read_move(self, timeout):
         """The move it plays, or ('claim', line) when it ends the game itself."""
