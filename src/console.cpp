@@ -29,6 +29,15 @@ constexpr int CENTISECONDS_TO_MS = 10;
 
 int computer_side = EMPTY;
 
+// The moves taken back by "undo"/"back" from the current line, the last one on top: "redo" replays
+// only these. The history record above the game may have been overwritten since (listings, perft
+// and searches make moves there) or hold a move of an earlier game, so it cannot serve.
+move redo_stack[GAME_HISTORY_SIZE];
+int redo_count = 0;
+
+// A new move, a pass or a new position: nothing taken back can be replayed any more.
+void forget_redo() { redo_count = 0; }
+
 constexpr const char* MAIN_HELP =
     "new - starts a new game\n"
     "d - display the board\n"
@@ -103,31 +112,39 @@ void command_time() {
     print_clock();
 }
 
-// Takes back one move, and stops the computer playing.
+// Takes back one move, keeps it for "redo", and stops the computer playing.
 void command_undo() {
     if (game_ply <= 0) return;
     computer_side = EMPTY;
     takeback();
+    redo_stack[redo_count++] = game_history[game_ply].m;
 }
 
-// Replays the record above the current game, but only a pass or a move generated here.
-void command_redo() {
-    if (!game_history_has_room()) {
-        print_history_full();
-        return;
-    }
-    const move m = game_history[game_ply].m;
-    if (m == NULL_MOVE) {
-        make_null_move();
-        return;
-    }
+// Whether m is among the moves generated in the current position.
+bool is_generated_here(move m) {
     const int first = move_top;
     generate_moves_unscored();
     bool generated = false;
     for (int i = first; i < move_top; ++i)
         if (move_stack[i].m == m) generated = true;
     move_top = first;
-    if (generated) makemove(m);
+    return generated;
+}
+
+// Replays the move taken back last: a pass, or a move that is legal here; otherwise nothing.
+void command_redo() {
+    if (!game_history_has_room()) {
+        print_history_full();
+        return;
+    }
+    if (redo_count == 0) return;
+    const move m = redo_stack[redo_count - 1];
+    if (m == NULL_MOVE) {
+        make_null_move();
+    } else if (!is_generated_here(m) || !makemove(m)) {
+        return;
+    }
+    --redo_count;
 }
 
 // Passes the turn.
@@ -136,6 +153,7 @@ void command_null() {
         print_history_full();
         return;
     }
+    forget_redo();
     make_null_move();
 }
 
@@ -201,6 +219,7 @@ void command_perft() {
 void command_setfen() {
     char line[INPUT_BUFFER_SIZE];
     read_rest_of_line(line);
+    forget_redo();
     setfen(line);
 }
 
@@ -220,6 +239,7 @@ void user_move(const char* word) {
         std::printf("Illegal move.\n");
         return;
     }
+    forget_redo();
     report_result();
 }
 
@@ -238,6 +258,7 @@ void computer_move() {
         computer_side = EMPTY;
         return;
     }
+    forget_redo();
     std::printf("Computer's move: %s\n", move_to_text(m));
     report_result();
 }
@@ -249,12 +270,14 @@ void command_off() { computer_side = EMPTY; }
 // "new": the start position, the computer playing neither side.
 void command_new() {
     computer_side = EMPTY;
+    forget_redo();
     setup_start_position();
 }
 
 // "bench": the benchmark, the computer playing neither side.
 void command_bench() {
     computer_side = EMPTY;
+    forget_redo();
     bench();
 }
 
@@ -332,6 +355,7 @@ void start_up() {
     clock_ms = DEFAULT_CLOCK_MS;
     std::printf("\n");
     computer_side = EMPTY;
+    forget_redo();
 }
 
 }  // namespace

@@ -103,6 +103,15 @@ bool read_word_on_line(char* buf) {
     return true;
 }
 
+// One line, cut to 255 characters; false at end of input.
+bool read_line(char* buf) {
+    if (std::fgets(buf, INPUT_BUFFER_SIZE, stdin) == nullptr) return false;
+    if (std::strchr(buf, '\n') != nullptr) return true;
+    int c = std::getchar();
+    while (c != EOF && c != '\n') c = std::getchar();
+    return true;
+}
+
 // Drops any word given back.
 void reset_input() { has_pending_word = false; }
 

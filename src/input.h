@@ -19,6 +19,10 @@ void read_rest_of_line(char* buf);
 // Reads the next word into buf if one follows on the current line; false otherwise.
 bool read_word_on_line(char* buf);
 
+// Reads one line of at most 255 characters, its line end included, into buf; the rest of a longer
+// line is skipped, so that its tail is never taken for a line of its own. Returns false at end of input.
+bool read_line(char* buf);
+
 // Forgets a word given back, so that reading starts afresh (a new session on a new input).
 void reset_input();
 

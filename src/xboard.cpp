@@ -191,7 +191,7 @@ void xboard() {
             computer_move();
             continue;
         }
-        if (std::fgets(line, INPUT_BUFFER_SIZE, stdin) == nullptr) return;
+        if (!read_line(line)) return;
         if (line[0] == '\n' || !first_word(line, word)) continue;
         if (!run_line(line, word)) return;
     }
