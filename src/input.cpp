@@ -103,12 +103,17 @@ bool read_word_on_line(char* buf) {
     return true;
 }
 
-// One line, cut to 255 characters; false at end of input.
+// One line, cut to 255 characters (its line end kept when it fits); false at end of input.
+// Read character by character, so that a NUL byte inside the line cannot hide where it ends.
 bool read_line(char* buf) {
-    if (std::fgets(buf, INPUT_BUFFER_SIZE, stdin) == nullptr) return false;
-    if (std::strchr(buf, '\n') != nullptr) return true;
     int c = std::getchar();
-    while (c != EOF && c != '\n') c = std::getchar();
+    if (c == EOF) return false;
+    int n = 0;
+    for (; c != EOF; c = std::getchar()) {
+        if (n < MAX_TEXT) buf[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    buf[n] = '\0';
     return true;
 }
 
