@@ -33,7 +33,6 @@ int get_ms();
 // The clock that get_ms reads: the wall clock in milliseconds as a wrapping 32-bit value. The
 // fuzzing harness installs a simulated clock, so that every search there ends after little work.
 extern int (*read_clock_ms)();
-int wall_clock_ms();
 int elapsed_ms();
 void check_time();
 void think();

@@ -49,11 +49,6 @@ void iterate() {
     }
 }
 
-}  // namespace
-
-// Milliseconds since start_ms, correct across a wrap of the 32-bit clock value.
-int elapsed_ms() { return static_cast<int>(static_cast<uint32_t>(get_ms()) - static_cast<uint32_t>(start_ms)); }
-
 // Wall clock in milliseconds as a wrapping 32-bit value; notes a reading with a millisecond part.
 int wall_clock_ms() {
     timeval tv{};
@@ -63,6 +58,11 @@ int wall_clock_ms() {
     const uint64_t total = static_cast<uint64_t>(tv.tv_sec) * MS_PER_SECOND + static_cast<uint64_t>(ms);
     return static_cast<int>(static_cast<uint32_t>(total));
 }
+
+}  // namespace
+
+// Milliseconds since start_ms, correct across a wrap of the 32-bit clock value.
+int elapsed_ms() { return static_cast<int>(static_cast<uint32_t>(get_ms()) - static_cast<uint32_t>(start_ms)); }
 
 int (*read_clock_ms)() = wall_clock_ms;
 
