@@ -23,43 +23,43 @@ clean:
 # Differential perft against an independent engine over random playouts: make perft-check SEED=7
 SEED ?= 1
 perft-check: build
-	python3 tools/perft-check --seed $(SEED)
+	python3 tools/perft_check.py --seed $(SEED)
 
 # Perft speed beside the independent engine.
 perft-bench: build
-	python3 tools/perft-bench
+	python3 tools/perft_bench.py
 
 # Search speed: nodes per second at fixed depths and the benchmark position's mate search.
 search-bench: build
-	python3 tools/search-bench
+	python3 tools/search_bench.py
 
 # A longer match against Fairy-Max over the xboard protocol; prints the score.
 GAMES ?= 20
 match: build
-	python3 tools/match --games $(GAMES)
+	python3 tools/match.py --games $(GAMES)
 
 # Two games refereed by the xboard program itself, run headless; writes a PGN.
 xboard-match: build
-	bash tools/xboard-match
+	bash tools/xboard_match.sh
 
 # Many fast-clock games against Fairy-Max over the xboard protocol, counting every kind of failure.
 SOAK_GAMES ?= 100
 soak: build
-	python3 tools/soak --games $(SOAK_GAMES)
+	python3 tools/soak.py --games $(SOAK_GAMES)
 
 # Coverage-guided fuzzing of console and xboard sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300
 fuzz:
-	bash tools/libfuzz --seconds $(FUZZ_SECONDS)
+	bash tools/libfuzz.sh --seconds $(FUZZ_SECONDS)
 
 # Every saved fuzz input and seed run once through the fuzz targets.
 fuzz-smoke:
-	bash tools/libfuzz --smoke
+	bash tools/libfuzz.sh --smoke
 
 # Random scripted console and xboard sessions against the sanitized engine, with move listings
 # compared to Fairy-Stockfish's: make fuzz-sessions SEED=7
 fuzz-sessions:
-	python3 tools/session-fuzz --seed $(SEED)
+	python3 tools/session_fuzz.py --seed $(SEED)
 
 # The whole test suite again, built with the address and undefined-behaviour sanitizers.
 ASAN_DIR := build-asan

@@ -16,58 +16,56 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
-import xboard_driver as xd  # noqa: E402
+from keldra_tools import game as xg  # noqa: E402
+from keldra_tools.peers import BOOK_DIR, KELDRA  # noqa: E402
+from keldra_tools.process import EngineFault, exit_on_sigterm  # noqa: E402
+from keldra_tools.uci_client import FairyStockfish  # noqa: E402
 
 # Keldra: 10 s + 0.1 s a move (it thinks a thirtieth of its clock); Fairy-Max: 4 plies.
-KELDRA_CONTROL = ("clock", (1000, 10))
-FAIRY_CONTROL = ("sd", 4)
-PLY_CAP = 120
-MOVE_TIMEOUT = 30.0
+INTERFACE = xg.Interface(keldra_control=("clock", (1000, 10)), opponent_control=("sd", 4),
+                         ply_cap=120, move_timeout=30.0, sigint="once")
+QUIT_TIMEOUT = 5.0
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--engine", default=xd.KELDRA, help="Keldra binary")
-    parser.add_argument("--books", metavar="DIR", nargs="?", const=xd.BOOK_DIR,
+    parser.add_argument("--engine", default=KELDRA, help="Keldra binary")
+    parser.add_argument("--books", metavar="DIR", nargs="?", const=BOOK_DIR,
                         help="run Keldra in DIR so it finds its opening books "
                              "(default: an empty directory, no book)")
     parser.add_argument("--verbose", action="store_true", help="print every line exchanged")
     args = parser.parse_args()
 
-    xd.install_termination_handler()
+    exit_on_sigterm()
     log = print if args.verbose else None
     engines = []
     failures = 0
     try:
-        judge = xd.Judge()
+        judge = FairyStockfish()
         engines.append(judge)
-        keldra = xd.Keldra(args.engine, book_dir=args.books, log=log)
+        keldra = xg.start_keldra(args.engine, book_dir=args.books, log=log)
         engines.append(keldra)
-        fairy = xd.FairyMax(log=log)
+        fairy = xg.start_fairy_max(log=log)
         engines.append(fairy)
         for number, keldra_white in enumerate((True, False), start=1):
             try:
-                game = xd.play_game(keldra, fairy, judge, keldra_white,
-                                    keldra_control=KELDRA_CONTROL, fairy_control=FAIRY_CONTROL,
-                                    ply_cap=PLY_CAP, move_timeout=MOVE_TIMEOUT, sigint="once")
-            except xd.EngineFault as fault:
+                game = xg.play_game(xg.Game(keldra_white), keldra, fairy, judge, INTERFACE)
+            except EngineFault as fault:
                 print(f"Game {number} (Keldra {'white' if keldra_white else 'black'}) FAILED: "
                       f"{fault}", flush=True)
                 failures += 1
                 break  # the processes are in an unknown state
-            xd.print_game(game, number)
+            xg.print_game(game, number)
             if "on time" in game.reason:
                 print(f"Game {number} FAILED: Keldra overran its clock", flush=True)
                 failures += 1
         if failures == 0:
             # Keldra must still be there after the games and quit when told.
-            keldra.child.send("quit")
-            try:
-                keldra.child.proc.wait(timeout=5)
-            except Exception:
+            keldra.send("quit")
+            if keldra.process.wait(QUIT_TIMEOUT) is None:
                 print("FAILED: Keldra did not exit on quit", flush=True)
                 failures += 1
-    except xd.EngineFault as fault:
+    except EngineFault as fault:
         print(f"FAILED: {fault}", flush=True)
         failures += 1
     finally:

@@ -1,0 +1,154 @@
+"""Engines spoken to over UCI: the protocol itself, and Fairy-Stockfish's extensions to it.
+
+UciClient knows only the protocol, so it drives any UCI engine given its path and working folder;
+FairyStockfish adds the "d" display and "go perft" that the tools use as an independent judge of
+positions and legal moves.
+
+    with FairyStockfish() as fairy:
+        fairy.set_position(fen, moves)
+        total, subtotals = fairy.perft(3)
+"""
+
+import re
+import time
+
+from .fen import six_fields
+from .peers import peer_path
+from .process import EngineFault, LineProcess
+
+REPLY_TIMEOUT = 30.0  # seconds for an answer that takes no search
+LONG_TIMEOUT = 600.0  # seconds for a deep perft or search
+
+_MOVE_COUNT = re.compile(r"^([a-j]\d+[a-j]\d+[a-z]?): (\d+)$")
+
+
+class PvLine:
+    """One principal variation of a search: depth, score ("cp" or "mate" and its value) and moves."""
+
+    def __init__(self, depth, score_kind, score, moves):
+        self.depth = depth
+        self.score_kind = score_kind
+        self.score = score
+        self.moves = moves
+
+
+class UciClient:
+    """A UCI engine, started and set up with the given options; a new game set up at the start."""
+
+    def __init__(self, path, name, cwd=None, options=(), stderr="merge", log=None):
+        self.name = name
+        self.process = LineProcess([path], name, cwd=cwd, stderr=stderr, log=log)
+        try:
+            self.send("uci")
+            self.wait_for("uciok", REPLY_TIMEOUT)
+            for option, value in options:
+                self.set_option(option, value)
+            # Options such as the variant apply to positions set from here on.
+            self.send("ucinewgame")
+            self.set_position()
+            self.sync()
+        except EngineFault:
+            self.close()  # no process is left behind by a failed start
+            raise
+
+    def send(self, line):
+        self.process.send(line)
+
+    def wait_for(self, line, timeout):
+        """The output lines up to the first that reads `line`."""
+        return self.process.lines_until(lambda l: l.strip() == line, time.monotonic() + timeout)
+
+    def sync(self, timeout=REPLY_TIMEOUT):
+        self.send("isready")
+        self.wait_for("readyok", timeout)
+
+    def set_option(self, option, value):
+        self.send(f"setoption name {option} value {value}")
+
+    def new_game(self):
+        """Clears what the engine learnt from earlier searches."""
+        self.send("ucinewgame")
+        self.sync()
+
+    def set_position(self, fen=None, moves=()):
+        """Sets the position from FEN text (four or six fields; None = start) and moves."""
+        line = "position startpos" if fen is None else "position fen " + six_fields(fen)
+        if moves:
+            line += " moves " + " ".join(moves)
+        self.send(line)
+
+    def search(self, depth, timeout=LONG_TIMEOUT):
+        """Searches the position to a fixed depth: (best move or None, {multipv number: PvLine})
+        with the last exact score of each principal variation."""
+        self.send(f"go depth {depth}")
+        lines = {}
+        deadline = time.monotonic() + timeout
+        while True:
+            words = self.process.read_line(deadline).split()
+            if words[:1] == ["bestmove"]:
+                best = words[1] if len(words) > 1 else None
+                return (None if best in (None, "(none)", "0000") else best), lines
+            pv = parse_pv_line(words)
+            if pv is not None:
+                lines[pv[0]] = pv[1]
+
+    def close(self):
+        self.process.close("quit")
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def parse_pv_line(words):
+    """(multipv number, PvLine) of an "info" line with an exact score and a pv, else None."""
+    if words[:1] != ["info"] or "pv" not in words or "lowerbound" in words or "upperbound" in words:
+        return None
+    try:
+        i = words.index("score")
+        kind, value = words[i + 1], int(words[i + 2])
+        depth = int(words[words.index("depth") + 1])
+    except (ValueError, IndexError):
+        return None
+    if kind not in ("cp", "mate"):
+        return None
+    number = int(words[words.index("multipv") + 1]) if "multipv" in words else 1
+    return number, PvLine(depth, kind, value, words[words.index("pv") + 1:])
+
+
+class FairyStockfish(UciClient):
+    """Fairy-Stockfish set to the ten-file variant, with its position display and perft."""
+
+    def __init__(self, path=None, variant="gothic", options=(), stderr="merge", log=None):
+        super().__init__(path or peer_path("fairy-stockfish"), "Fairy-Stockfish",
+                         options=[("UCI_Variant", variant), *options], stderr=stderr, log=log)
+
+    def board(self, timeout=REPLY_TIMEOUT):
+        """The "d" display: (FEN, list of checking squares)."""
+        self.send("d")
+        shown = self.process.lines_until(lambda l: l.startswith("Checkers:"), time.monotonic() + timeout)
+        fen = next((l[len("Fen: "):].strip() for l in shown if l.startswith("Fen: ")), None)
+        if fen is None:
+            raise EngineFault(self.name, f"printed no FEN: {shown[-10:]!r}")
+        return fen, shown[-1][len("Checkers:"):].split()
+
+    def fen(self):
+        return self.board()[0]
+
+    def perft(self, depth, timeout=LONG_TIMEOUT):
+        """(total, {move: count}) of the current position, in Fairy-Stockfish's order."""
+        self.send(f"go perft {depth}")
+        shown = self.process.lines_until(lambda l: l.startswith("Nodes searched:"),
+                                         time.monotonic() + timeout)
+        counts = {}
+        for line in shown:
+            m = _MOVE_COUNT.match(line)
+            if m:
+                counts[m.group(1)] = int(m.group(2))
+        return int(shown[-1].split(":")[1]), counts
+
+    def legal_moves(self, timeout=REPLY_TIMEOUT):
+        """The legal moves of the current position, in Fairy-Stockfish's order."""
+        return list(self.perft(1, timeout)[1])
