@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Perft speed of Keldra beside Fairy-Stockfish on the same positions.
 
-    python3 tools/perft-bench [--repeat 3]
+    python3 tools/perft_bench.py [--repeat 3]
 
 Both engines are started once; each measurement is the wall-clock time from sending the
 perft command to the arrival of its total, so start-up and position set-up are left out.
@@ -10,12 +10,13 @@ Fairy-Stockfish's: below 1.0 Keldra is the faster.
 """
 
 import argparse
-import os
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engines import FAIRY_BINARY, KELDRA_BINARY, START_FEN, Fairy, Keldra  # noqa: E402
+from keldra_tools.console_client import ConsoleClient
+from keldra_tools.fen import START_FEN
+from keldra_tools.peers import KELDRA, peer_path
+from keldra_tools.uci_client import FairyStockfish
 
 POSITIONS = [
     ("start position", START_FEN, 5),
@@ -53,8 +54,8 @@ def best_of(repeat, measure, *args):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--repeat", type=int, default=3, help="runs per measurement; the best counts")
-    ap.add_argument("--keldra", default=KELDRA_BINARY)
-    ap.add_argument("--fairy", default=FAIRY_BINARY)
+    ap.add_argument("--keldra", default=KELDRA)
+    ap.add_argument("--fairy", default=peer_path("fairy-stockfish"))
     args = ap.parse_args()
 
     header = (f"{'position':28} {'depth':>5} {'leaves':>10}  {'keldra s':>8} {'keldra Mnps':>11}"
@@ -63,7 +64,7 @@ def main():
     print(header)
     print("-" * len(header))
     agreed = True
-    with Keldra(args.keldra) as keldra, Fairy(args.fairy) as fairy:
+    with ConsoleClient(args.keldra) as keldra, FairyStockfish(args.fairy) as fairy:
         for name, fen, depth in POSITIONS:
             k_time, k_nodes = best_of(args.repeat, time_keldra, keldra, fen, depth)
             f_time, f_nodes = best_of(args.repeat, time_fairy, fairy, fen, depth)

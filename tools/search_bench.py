@@ -6,16 +6,14 @@ fresh tables, searches it to a fixed depth and reads the node count of the last 
 iteration. The time is measured around the search alone, from sending "on" to the computer's move.
 Each search is repeated and the best time kept.
 
-Usage: tools/search-bench [--engine build/keldra] [--repeat 3]
+Usage: tools/search_bench.py [--engine build/keldra] [--repeat 3]
 """
 import argparse
-import os
-import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engines import KELDRA_BINARY, Keldra  # noqa: E402
+from keldra_tools.console_client import ConsoleClient
+from keldra_tools.peers import KELDRA
+from keldra_tools.process import EmptyFolder
 
 # (name, FEN, depth): three middle games and the benchmark position, whose search ends in a mate at depth 6.
 POSITIONS = [
@@ -42,10 +40,10 @@ def search_once(engine, fen, depth):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--engine", default=KELDRA_BINARY)
+    parser.add_argument("--engine", default=KELDRA)
     parser.add_argument("--repeat", type=int, default=3)
     args = parser.parse_args()
-    with tempfile.TemporaryDirectory() as folder, Keldra(args.engine, cwd=folder) as engine:
+    with ConsoleClient(args.engine, cwd=EmptyFolder("keldra-search-bench-")) as engine:
         print("%-22s %5s %9s %7s %9s %12s" % ("position", "depth", "nodes", "score", "best ms", "nodes/s"))
         total_nodes = 0
         total_time = 0.0
