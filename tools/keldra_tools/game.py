@@ -11,7 +11,6 @@ on time; the clock is kept by wall time, from the arrival of each line, as an in
 Used by tests/xboard_games_test.py (two short games), tools/match.py and tools/soak.py.
 """
 
-import os
 import sys
 import time
 
@@ -148,7 +147,7 @@ class Game:
 def start_keldra(path=KELDRA, book_dir=None, log=None, stderr="merge"):
     """Keldra in xboard mode, held to the protocol; in book_dir, else in an empty folder (no book)."""
     cwd = book_dir if book_dir is not None else EmptyFolder("keldra-xboard-")
-    return XboardClient(os.path.abspath(path), KELDRA_NAME, cwd=cwd, checked=True, log=log,
+    return XboardClient(path, KELDRA_NAME, cwd=cwd, checked=True, log=log,
                         stderr=stderr)
 
 

@@ -58,6 +58,8 @@ class LineProcess:
         self.name = name
         self.log = log
         self.folder = tempfile.mkdtemp(prefix=cwd.prefix) if isinstance(cwd, EmptyFolder) else None
+        if os.sep in argv[0]:
+            argv = [os.path.abspath(argv[0]), *argv[1:]]  # a relative path names a file here, not in cwd
         streams = {"merge": subprocess.STDOUT, "split": subprocess.PIPE, "discard": subprocess.DEVNULL}
         self.proc = subprocess.Popen(argv, cwd=self.folder or cwd, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=streams[stderr], bufsize=0,
