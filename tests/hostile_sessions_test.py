@@ -22,10 +22,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from keldra_tools.console_client import PROMPT  # noqa: E402
+from keldra_tools.fen import START_FEN, fen_problem  # noqa: E402
+from keldra_tools.peers import KELDRA  # noqa: E402
+
 SESSION_TIMEOUT = 120.0  # seconds; only there to catch a hang
 MAX_PROBLEMS_SHOWN = 12
-PROMPT = "keldra> "
-START_FEN = "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -"
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "ERROR: LeakSanitizer", "SUMMARY:")
 SANITIZER_ENV = {
     "ASAN_OPTIONS": "detect_leaks=1:exitcode=86",
@@ -39,42 +42,9 @@ NO_LEGAL_MOVES = "(no legal moves)"
 FAREWELL = "Share and enjoy!\n"
 RECORDED_MOVES_MAX = 399  # the history keeps one of its 400 records free
 
-FEN_PIECES = set("pnbrqkacPNBRQKAC")
-
 
 # ---------------------------------------------------------------------------------------------
 # Checks on the output
-
-
-def fen_problem(text):
-    """Why `text` is no four-field FEN of the ten-file board, or None when it is one."""
-    fields = text.split(" ")
-    if len(fields) != 4:
-        return f"{len(fields)} fields instead of 4"
-    board, side, castling, ep = fields
-    ranks = board.split("/")
-    if len(ranks) != 8:
-        return f"{len(ranks)} ranks instead of 8"
-    for number, rank in enumerate(ranks):
-        squares = 0
-        for token in re.findall(r"[0-9]+|.", rank):
-            if token.isdigit():
-                if not 1 <= int(token) <= 10:
-                    return f"rank {8 - number} has the digit run {token}"
-                squares += int(token)
-            elif token in FEN_PIECES:
-                squares += 1
-            else:
-                return f"rank {8 - number} holds {token!r}"
-        if squares != 10:
-            return f"rank {8 - number} has {squares} squares"
-    if side not in ("w", "b"):
-        return f"side to move {side!r}"
-    if castling != "-" and not re.fullmatch(r"K?Q?k?q?", castling):
-        return f"castling field {castling!r}"
-    if ep != "-" and not re.fullmatch(r"[a-j][1-8]", ep):
-        return f"en passant field {ep!r}"
-    return None
 
 
 def strip_prompts(line):
@@ -502,9 +472,8 @@ def output_problems(session, out):
 
 
 def main():
-    default_engine = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build", "keldra")
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--engine", default=default_engine, help="engine binary (default: build/keldra)")
+    parser.add_argument("--engine", default=KELDRA, help="engine binary (default: build/keldra)")
     parser.add_argument("--only", metavar="TEXT", help="run only the sessions whose name contains TEXT")
     parser.add_argument("--verbose", action="store_true", help="print the end of the output of failed sessions")
     args = parser.parse_args()

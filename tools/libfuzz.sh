@@ -2,10 +2,10 @@
 # Coverage-guided fuzzing of whole console and xboard sessions with libFuzzer, in a build with the
 # address and undefined-behaviour sanitizers.
 #
-#   tools/libfuzz                      both targets side by side, 300 seconds each
-#   tools/libfuzz --seconds 1800 xboard
-#   tools/libfuzz --smoke              runs every seed and saved finding once, then stops
-#   tools/libfuzz xboard -- -len_control=0    passes the flags after -- on to libFuzzer
+#   tools/libfuzz.sh                   both targets side by side, 300 seconds each
+#   tools/libfuzz.sh --seconds 1800 xboard
+#   tools/libfuzz.sh --smoke           runs every seed and saved finding once, then stops
+#   tools/libfuzz.sh xboard -- -len_control=0    passes the flags after -- on to libFuzzer
 #
 # The corpus grows in build-fuzz/corpus/<target>/ across runs; it starts from the transcript
 # inputs (console), tests/fuzz/seeds/<target>/ and the saved findings in

@@ -2,7 +2,7 @@
 # Two games of Keldra against Fairy-Max refereed by the xboard program, run headless on a
 # private X server; prints the PGN it writes.
 #
-#   tools/xboard-match [--books [DIR]] [--out FILE] [--timeout SECONDS]
+#   tools/xboard_match.sh [--books [DIR]] [--out FILE] [--timeout SECONDS]
 #
 # Keldra is the first engine (white in game 1, black in game 2), each side has 1 minute for
 # the game.  Keldra runs in an empty directory (no opening book) unless --books is given.
@@ -13,8 +13,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 keldra="$root/build/keldra"
-fairymax=/usr/games/fairymax
-xboard_bin=/usr/games/xboard
+# The peers' paths come from the tools' one lookup; it also says what to install when one is missing.
+{ read -r fairymax; read -r xboard_bin; read -r xvfb_bin; } < <(PYTHONPATH="$root/tools" python3 -m keldra_tools.peers fairymax xboard Xvfb)
 book_dir=""
 out=""
 limit=600
@@ -26,13 +26,13 @@ while [ $# -gt 0 ]; do
     --out) out=$2; shift ;;
     --timeout) limit=$2; shift ;;
     -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "xboard-match: unknown argument $1" >&2; exit 2 ;;
+    *) echo "xboard_match.sh: unknown argument $1" >&2; exit 2 ;;
   esac
   shift
 done
 
-for f in "$keldra" "$fairymax" "$xboard_bin" /usr/bin/Xvfb; do
-  [ -x "$f" ] || { echo "xboard-match: $f is missing (make build; apt-get install xboard xvfb fairymax)" >&2; exit 2; }
+for f in "$keldra" "$fairymax" "$xboard_bin" "$xvfb_bin"; do
+  [ -x "$f" ] || { echo "xboard_match.sh: $f is missing (make build; apt-get install xboard xvfb fairymax)" >&2; exit 2; }
 done
 
 work=$(mktemp -d /tmp/keldra-xboard-match.XXXXXX)
@@ -68,13 +68,13 @@ display=""
 for n in $(seq 99 160); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
 done
-[ -n "$display" ] || { echo "xboard-match: no free X display" >&2; exit 1; }
+[ -n "$display" ] || { echo "xboard_match.sh: no free X display" >&2; exit 1; }
 
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+"$xvfb_bin" ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do
   [ -e "/tmp/.X11-unix/X$display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || { echo "xboard-match: Xvfb failed:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+  kill -0 "$xvfb_pid" 2>/dev/null || { echo "xboard_match.sh: Xvfb failed:" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   sleep 0.1
 done
 
@@ -94,7 +94,7 @@ xboard_pid=$!
 deadline=$((SECONDS + limit))
 while kill -0 "$xboard_pid" 2>/dev/null; do
   if [ "$SECONDS" -ge "$deadline" ]; then
-    echo "xboard-match: still running after $limit s; stopping it (see $work/xboard.log)" >&2
+    echo "xboard_match.sh: still running after $limit s; stopping it (see $work/xboard.log)" >&2
     exit 1
   fi
   sleep 1
@@ -104,7 +104,7 @@ wait "$xboard_pid" || status=$?
 xboard_pid=""
 
 if [ ! -s "$out" ]; then
-  echo "xboard-match: xboard (exit $status) wrote no PGN; its output:" >&2
+  echo "xboard_match.sh: xboard (exit $status) wrote no PGN; its output:" >&2
   cat "$work/xboard.out" >&2
   exit 1
 fi

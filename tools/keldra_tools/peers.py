@@ -32,6 +32,7 @@ def keldra_binary(build_dir=BUILD_DIR):
 
 
 KELDRA = keldra_binary()
+SANITIZED_KELDRA = keldra_binary(SANITIZER_BUILD_DIR)
 
 
 def peer_path(name):
