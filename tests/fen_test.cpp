@@ -1,9 +1,13 @@
 // FEN set-up: fields, refusals and the safety of odd input.
 #include <gtest/gtest.h>
 
-#include "board.h"
+#include "attacks.h"
 #include "engine_setup.h"
 #include "fen.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "perft.h"
+#include "position.h"
 
 TEST(Fen, CastlingAndEnPassantFields) {
     set_position("10/10/10/10/10/10/10/10 w KQkq e3");
