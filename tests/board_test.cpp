@@ -9,18 +9,10 @@
 #include "attacks.h"
 #include "engine_setup.h"
 #include "fen.h"
-#include "hash.h"
 #include "keys.h"
 #include "makemove.h"
 #include "movegen.h"
 #include "ordering.h"
-#include "perft.h"
-#include "position.h"
-#include "search.h"
-#include "search_lines.h"
-#include "see.h"
-#include "think.h"
-#include "time_control.h"
 
 TEST(Geometry, MailboxBorderAndKnightJumps) {
     for (int m = 0; m < MAILBOX_SIZE; ++m) {

@@ -8,19 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "attacks.h"
 #include "book.h"
 #include "engine_setup.h"
 #include "fen.h"
 #include "makemove.h"
 #include "movegen.h"
 #include "notation.h"
-#include "ordering.h"
-#include "perft.h"
-#include "position.h"
 #include "search.h"
 #include "search_lines.h"
-#include "see.h"
 #include "think.h"
 #include "time_control.h"
 

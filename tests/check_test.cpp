@@ -6,14 +6,9 @@
 #include <tuple>
 #include <unistd.h>
 
-#include "attacks.h"
 #include "check.h"
 #include "engine_setup.h"
 #include "fen.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "perft.h"
-#include "position.h"
 
 namespace {
 

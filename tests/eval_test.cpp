@@ -13,16 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "attacks.h"
 #include "engine_setup.h"
 #include "eval.h"
 #include "fen.h"
 #include "hash.h"
-#include "keys.h"
 #include "makemove.h"
 #include "movegen.h"
 #include "notation.h"
-#include "perft.h"
 #include "position.h"
 
 namespace {

@@ -1,12 +1,7 @@
 // FEN set-up: fields, refusals and the safety of odd input.
 #include <gtest/gtest.h>
 
-#include "attacks.h"
 #include "engine_setup.h"
-#include "fen.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "perft.h"
 #include "position.h"
 
 TEST(Fen, CastlingAndEnPassantFields) {

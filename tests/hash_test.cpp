@@ -1,21 +1,11 @@
 // Position keys: the generator's fixed values and the keys of known positions.
 #include <gtest/gtest.h>
 
-#include "attacks.h"
 #include "engine_setup.h"
 #include "fen.h"
 #include "hash.h"
 #include "keys.h"
-#include "makemove.h"
-#include "movegen.h"
 #include "ordering.h"
-#include "perft.h"
-#include "position.h"
-#include "search.h"
-#include "search_lines.h"
-#include "see.h"
-#include "think.h"
-#include "time_control.h"
 
 TEST(Keys, GeneratorStartsWithKnownValues) {
     init_engine_once();

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "attacks.h"
 #include "engine_setup.h"
 #include "fen.h"
 #include "makemove.h"

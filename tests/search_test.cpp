@@ -7,18 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "attacks.h"
 #include "engine_setup.h"
 #include "eval.h"
 #include "fen.h"
-#include "hash.h"
-#include "keys.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "notation.h"
-#include "ordering.h"
-#include "perft.h"
-#include "position.h"
 #include "search.h"
 #include "search_lines.h"
 #include "see.h"

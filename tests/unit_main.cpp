@@ -1,7 +1,6 @@
 // Test entry point and the engine set-up shared by the unit tests.
 #include <gtest/gtest.h>
 
-#include "attacks.h"
 #include "engine_setup.h"
 #include "engine_state.h"
 #include "eval.h"
@@ -9,9 +8,7 @@
 #include "hash.h"
 #include "keys.h"
 #include "makemove.h"
-#include "movegen.h"
 #include "notation.h"
-#include "perft.h"
 #include "position.h"
 
 void restart_engine() {

@@ -8,12 +8,6 @@
 
 #include "engine_setup.h"
 #include "fen.h"
-#include "ordering.h"
-#include "play.h"
-#include "search.h"
-#include "search_lines.h"
-#include "see.h"
-#include "think.h"
 #include "time_control.h"
 #include "xboard.h"
 
