@@ -3,11 +3,12 @@
 
 #include <cstdio>
 
-#include "board.h"
 #include "book.h"
 #include "fen.h"
 #include "notation.h"
-#include "search.h"
+#include "search_lines.h"
+#include "think.h"
+#include "time_control.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "board.h"
 #include "notation.h"
+#include "position.h"
 
 std::FILE* book_file = nullptr;
-int book_side = -1;
+int book_side = NO_BOOK_SIDE;
 
 namespace {
 
@@ -20,7 +20,8 @@ constexpr const char* BOOK_SWITCH_MESSAGES[2] = {"Switching to openingbook 'ambr
 constexpr int BOOK_TEXT_SIZE = 256;
 
 // Linear congruential generator yielding 0..32767.
-unsigned long random_state = 1;
+constexpr unsigned long START_SEED = 1;
+unsigned long random_state = START_SEED;
 // Next value of the book's generator.
 int book_lcg() {
     random_state = random_state * 1103515245UL + 12345UL;
@@ -88,9 +89,17 @@ void book_open() {
     if (book_file != nullptr) {
         book_side = side;
     } else {
-        book_side = -1;
+        book_side = NO_BOOK_SIDE;
         std::printf("Warning: Opening book missing\n");
     }
+}
+
+// Closes the book and forgets its side; the generator back to its start-up seed and source.
+void reset_book_state() {
+    book_close();
+    book_side = NO_BOOK_SIDE;
+    random_state = START_SEED;
+    book_random = book_lcg;
 }
 
 // Closes the open book file, if any.
@@ -106,15 +115,15 @@ int book_line_matches(const char* game_text, const char* line) {
     return 1;
 }
 
-// A book move for the current game, chosen at random weighted by the lines continuing with it; -1 if none.
+// A book move for the current game, chosen at random weighted by the lines continuing with it; NO_BOOK_MOVE if none.
 int book_pick_move() {
-    if (game_ply > BOOK_MAX_PLY) return -1;
+    if (game_ply > BOOK_MAX_PLY) return NO_BOOK_MOVE;
     if (side != book_side) {
         std::printf("%s", BOOK_SWITCH_MESSAGES[side]);
         book_close();
         book_open();
     }
-    if (book_file == nullptr) return -1;
+    if (book_file == nullptr) return NO_BOOK_MOVE;
 
     char game_text[BOOK_TEXT_SIZE];
     build_game_text(game_text, BOOK_TEXT_SIZE);
@@ -131,7 +140,7 @@ int book_pick_move() {
         if (index < 0) continue;
         if (count_candidate(candidates, distinct, move_stack[index].m)) ++total;
     }
-    if (distinct == 0) return -1;
+    if (distinct == 0) return NO_BOOK_MOVE;
 
     int r = book_random() % total;
     for (int i = 0; i < distinct; ++i) {

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board.h"
-#include "hash.h"
 #include "notation.h"
+#include "position.h"
 
 namespace {
 
@@ -55,7 +54,7 @@ void check_mailbox() {
 }
 
 // c is LIGHT or DARK.
-void check_colour_range(int c) {
+void check_color_range(int c) {
     if (c == LIGHT || c == DARK) return;
     std::printf("colour is wrong %d", c);
     fail_with_game_line();
@@ -117,11 +116,11 @@ int check_material() {
 
 // pawn_rank equals its recomputation (which stays in place).
 int check_pawn_rank() {
-    int old_rank[2][12];
+    int old_rank[2][PAWN_RANK_FILES];
     std::memcpy(old_rank, pawn_rank, sizeof old_rank);
     init_pawn_rank();
     for (int c = LIGHT; c <= DARK; ++c) {
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < PAWN_RANK_FILES; ++i) {
             if (old_rank[c][i] == pawn_rank[c][i]) continue;
             display_board();
             std::printf("old_pawn_rank[%d][%d] contains %d expected %d\n", c, i, old_rank[c][i], pawn_rank[c][i]);
@@ -171,7 +170,7 @@ int check_piecelist() {
         }
     }
     int occupied = 0;
-    int coloured = 0;
+    int colored = 0;
     for (int s = 0; s < SQUARES; ++s) {
         if (piece[s] != EMPTY) ++occupied;
         if (color[s] == EMPTY) {
@@ -181,21 +180,21 @@ int check_piecelist() {
                 return 1;
             }
         } else {
-            ++coloured;
+            ++colored;
         }
     }
     if (listed != occupied) {
         std::printf("Aantal %d does not match with aantal_pieces %d\n", listed, occupied);
         return 1;
     }
-    if (listed != coloured) {
-        std::printf("Aantal %d does not match with aantal_colors %d\n", listed, coloured);
+    if (listed != colored) {
+        std::printf("Aantal %d does not match with aantal_colors %d\n", listed, colored);
         return 1;
     }
     return 0;
 }
 
 // Lists a pawn-rank table, one line per file.
-void print_pawn_ranks(const int table[2][12]) {
+void print_pawn_ranks(const int table[2][PAWN_RANK_FILES]) {
     for (int f = 0; f < FILES; ++f) std::printf("light[%d]=%d dark [%d]=%d\n", f, table[LIGHT][f + 1], f, table[DARK][f + 1]);
 }

@@ -3,9 +3,11 @@
 // fatal checks print and end the process with status 1.
 #pragma once
 
+#include "position.h"
+
 int check_kings();
 void check_mailbox();
-void check_colour_range(int c);
+void check_color_range(int c);
 void check_square_range(int s);
 void check_piece_range(int p);
 int check_keys();
@@ -13,4 +15,4 @@ int check_material();
 int check_pawn_rank();
 int check_back_rank_pawns();
 int check_piecelist();
-void print_pawn_ranks(const int table[2][12]);
+void print_pawn_ranks(const int table[2][PAWN_RANK_FILES]);

@@ -6,29 +6,30 @@
 #include <cstring>
 
 #include "bench.h"
-#include "board.h"
 #include "book.h"
 #include "check.h"
 #include "eval.h"
 #include "fen.h"
 #include "hash.h"
 #include "input.h"
+#include "keys.h"
+#include "listing.h"
+#include "makemove.h"
+#include "movegen.h"
 #include "notation.h"
+#include "ordering.h"
+#include "perft.h"
+#include "play.h"
+#include "position.h"
 #include "result.h"
-#include "search.h"
+#include "search_lines.h"
+#include "time_control.h"
 #include "xboard.h"
 
 namespace {
 
 constexpr const char* PROGRAM_BANNER = "Keldra 1.0, a chess engine for the ten-file board\n";
 constexpr const char* PROGRAM_SUBTITLE = "with archbishop and chancellor, console and xboard mode\n";
-constexpr int SECONDS_PER_HOUR = 3600;
-constexpr int SECONDS_PER_MINUTE = 60;
-constexpr int MS_PER_SECOND = 1000;
-constexpr int CENTISECONDS_TO_MS = 10;
-
-int computer_side = EMPTY;
-
 // The moves taken back by "undo"/"back" from the current line, the last one on top: "redo" replays
 // only these. The history record above the game may have been overwritten since (listings, perft
 // and searches make moves there) or hold a move of an earlier game, so it cannot serve.
@@ -84,9 +85,7 @@ bool read_setting(const char* command, int& value) {
 void command_st() {
     int n;
     if (!read_setting("st", n)) return;
-    clock_ms = 0;
-    depth_limit = PLAY_BY_TIME_DEPTH;
-    move_time_ms = saturate_int(static_cast<long long>(n) * MS_PER_SECOND);
+    set_fixed_move_time(n);
     print_clock();
 }
 
@@ -94,21 +93,18 @@ void command_st() {
 void command_sd() {
     int n;
     if (!read_setting("sd", n)) return;
-    if (n < MIN_SEARCH_DEPTH) {
+    if (!set_fixed_depth(n)) {
         std::printf("Error: the search depth must be %d or more\n", MIN_SEARCH_DEPTH);
         return;
     }
-    clock_ms = 0;
-    depth_limit = n;
-    move_time_ms = UNLIMITED_MOVE_TIME_MS;
     print_clock();
 }
 
-// "time n": a game clock of n centiseconds.
+// "time n": a game clock of n centiseconds; the console sets the clock and nothing else.
 void command_time() {
     int n;
     if (!read_setting("time", n)) return;
-    clock_ms = saturate_int(static_cast<long long>(n) * CENTISECONDS_TO_MS);
+    set_clock_only(n);
     print_clock();
 }
 
@@ -225,42 +221,41 @@ void command_setfen() {
 
 // A word that is no command: a move in coordinate notation.
 void user_move(const char* word) {
-    const int index = parse_coord_move(word);
-    if (index < 0) {
-        std::printf("Illegal move (syntax).\n");
-        return;
+    switch (play_typed_move(word)) {
+        case typed_move_outcome::not_a_move:
+            std::printf("Illegal move (syntax).\n");
+            return;
+        case typed_move_outcome::history_full:
+            print_history_full();
+            return;
+        case typed_move_outcome::illegal:
+            std::printf("Illegal move.\n");
+            return;
+        case typed_move_outcome::played:
+            forget_redo();
+            report_result();
+            return;
     }
-    const move m = move_stack[index].m;
-    if (!game_history_has_room()) {
-        print_history_full();
-        return;
-    }
-    if (!makemove(m)) {
-        std::printf("Illegal move.\n");
-        return;
-    }
-    forget_redo();
-    report_result();
 }
 
-// The computer plays the side to move.
-void computer_move() {
-    if (!game_history_has_room()) {
-        print_history_full();
-        computer_side = EMPTY;
-        return;
-    }
-    output_mode = OUTPUT_CONSOLE;
-    think();
-    const move m = play_chosen_move();
-    if (m == NULL_MOVE) {
-        std::printf("(no legal moves)\n");
-        computer_side = EMPTY;
-        return;
-    }
+// Prints the computer's move; nothing taken back can be replayed after it.
+void announce_computer_move(move m) {
     forget_redo();
     std::printf("Computer's move: %s\n", move_to_text(m));
-    report_result();
+}
+
+// The computer plays the side to move, with the console's search table.
+void computer_move() {
+    switch (play_computer_move(OUTPUT_CONSOLE, announce_computer_move)) {
+        case play_outcome::history_full:
+            print_history_full();
+            return;
+        case play_outcome::no_legal_move:
+            std::printf("(no legal moves)\n");
+            return;
+        case play_outcome::played:
+            return;
+    }
 }
 
 // "on"/"go": the computer plays the side to move; "off": it plays neither side.
@@ -360,20 +355,11 @@ void start_up() {
 
 }  // namespace
 
-// The current time control in one line.
-void print_clock() {
-    if (clock_ms != 0) {
-        const int s = clock_ms / MS_PER_SECOND;
-        std::printf("CLOCK = %02dH:%02dM:%02dS.%03d\n", s / SECONDS_PER_HOUR, (s % SECONDS_PER_HOUR) / SECONDS_PER_MINUTE,
-                    s % SECONDS_PER_MINUTE, clock_ms % MS_PER_SECOND);
-    } else if (depth_limit == PLAY_BY_TIME_DEPTH) {
-        std::printf("FIXED TIME = %dsec\n", move_time_ms / MS_PER_SECOND);
-    } else {
-        std::printf("FIXED DEPTH = %d\n", depth_limit);
-    }
-}
-
+// Says that the game record has no room for another move.
 void print_history_full() { std::printf("Error: the game history is full, no more moves can be made\n"); }
+
+// Nothing taken back is kept for "redo".
+void reset_console_state() { forget_redo(); }
 
 // Frees both hash tables and closes the book.
 void shut_down() {

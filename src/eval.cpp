@@ -4,8 +4,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "board.h"
 #include "hash.h"
+#include "position.h"
 
 int full_piece_material;
 
@@ -304,3 +304,6 @@ void store_pawn_hash(int light, int dark) {
     e.dark_score = static_cast<int16_t>(dark);
     e.key = pawn_dynhash;
 }
+
+// Forgets the full piece material; start-up computes it again.
+void reset_eval_state() { full_piece_material = 0; }

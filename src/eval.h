@@ -9,6 +9,8 @@ constexpr int ENDGAME_MATERIAL = 1200;
 extern int full_piece_material;
 
 void compute_full_piece_material();
+// The evaluation state as the process starts: no full piece material computed.
+void reset_eval_state();
 int evaluate(int alpha, int beta);
 
 int king_tropism(int a, int b);

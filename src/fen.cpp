@@ -5,9 +5,9 @@
 #include <climits>
 #include <cstdio>
 
-#include "board.h"
-#include "hash.h"
-#include "search.h"
+#include "chars.h"
+#include "ordering.h"
+#include "position.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ inline const char* skip_blanks(const char* p) {
     while (is_blank(*p)) ++p;
     return p;
 }
-inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Piece code of a lower-case FEN letter, or EMPTY.
 int piece_of_letter(char lower) {
@@ -111,7 +110,7 @@ void place_fen_piece(char letter, int x, int y) {
         return;
     }
     const int square = x + FILES * (RANKS - 1 - y);
-    const int colour = (letter >= 'A' && letter <= 'Z') ? LIGHT : DARK;
+    const int c = (letter >= 'A' && letter <= 'Z') ? LIGHT : DARK;
     const char lower = to_lower(letter);
     const int p = piece_of_letter(lower);
     if (p == EMPTY) {
@@ -123,18 +122,18 @@ void place_fen_piece(char letter, int x, int y) {
         return;
     }
     // One king_square per side: a second king would make it depend on which king moved last.
-    if (p == KING && piecelist[colour][KING].count > 0) {
+    if (p == KING && piecelist[c][KING].count > 0) {
         std::printf("Error: more than one king %c, piece refused\n", letter);
         return;
     }
-    if (piecelist[colour][p].count >= PIECELIST_SLOTS) {
+    if (piecelist[c][p].count >= PIECELIST_SLOTS) {
         std::printf("Error: more than %d pieces %c, piece refused\n", PIECELIST_SLOTS, letter);
         return;
     }
-    color[square] = colour;
+    color[square] = c;
     piece[square] = p;
-    if (p == KING) king_square[colour] = square;
-    piecelist_append(square, colour, p);
+    if (p == KING) king_square[c] = square;
+    piecelist_append(square, c, p);
 }
 
 // Replaces the whole position from FEN text and rebuilds every derived table.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chars.h"
+
 namespace {
 
 constexpr int MAX_TEXT = INPUT_BUFFER_SIZE - 1;
@@ -13,8 +15,6 @@ constexpr int MAX_TEXT = INPUT_BUFFER_SIZE - 1;
 char pending_word[INPUT_BUFFER_SIZE];
 bool has_pending_word = false;
 
-inline bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-inline bool is_line_blank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 // Skips white space; returns the first other character (or EOF), left unread.
 int skip_space() {

@@ -3,8 +3,11 @@
 
 #include <cstdio>
 
-#include "board.h"
+#include "chars.h"
 #include "fen.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "position.h"
 
 namespace {
 
@@ -19,7 +22,6 @@ inline char rank_char(int square) { return static_cast<char>('0' + rank_number(s
 
 inline bool is_file_letter(char c) { return c >= 'a' && c <= 'j'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
-inline char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Square named by a file letter and a rank digit; digits 0 and 9 give numbers off the board.
 inline int text_square(char file, char rank) { return (file - 'a') + FILES * (8 - (rank - '0')); }
@@ -91,9 +93,9 @@ const char* move_to_piece_text(move m) {
 }
 
 // Display letter of a square's content.
-char piece_char(int colour, int p) {
-    if (colour == LIGHT) return piece_letters[p];
-    if (colour == DARK) return to_lower(piece_letters[p]);
+char piece_char(int c, int p) {
+    if (c == LIGHT) return piece_letters[p];
+    if (c == DARK) return to_lower(piece_letters[p]);
     return '.';
 }
 
@@ -113,6 +115,12 @@ void print_history() {
         else
             make_null_move();
     }
+    std::printf("\n");
+}
+
+// Prints the moves of the game since the position was set up.
+void print_game_line() {
+    for (int i = 0; i < game_ply; ++i) std::printf("%s ", move_to_text(game_history[i].m));
     std::printf("\n");
 }
 

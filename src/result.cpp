@@ -3,12 +3,13 @@
 
 #include <cstdio>
 
-#include "board.h"
+#include "attacks.h"
+#include "draws.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "position.h"
 
 namespace {
-
-constexpr int REPETITION_DRAW_COUNT = 3;
-constexpr int FIFTY_MOVE_LIMIT = 100;
 
 // Number of legal moves of the side to move.
 int count_legal_moves() {
@@ -28,17 +29,7 @@ int count_legal_moves() {
 
 }  // namespace
 
-// Earlier occurrences of the current position since the last capture or pawn move.
-int count_repetitions() {
-    if (fifty_count <= 0) return 0;
-    int count = 0;
-    const int first = game_ply > fifty_count ? game_ply - fifty_count : 0;
-    for (int i = first; i < game_ply; ++i)
-        if (game_history[i].dynhash == dynhash) ++count;
-    return count;
-}
-
-// Prints the result line when the game has ended; changes nothing.
+// Prints the result line in the protocol's words when the game has ended.
 void report_result() {
     if (count_legal_moves() == 0) {
         if (side_in_check(side))

@@ -1,5 +1,5 @@
-// Game result detection: mate, stalemate, repetition and the fifty-move rule.
+// Announcement of a game result after a move in play: mate, stalemate, repetition, fifty moves.
 #pragma once
 
-int count_repetitions();
+// Prints the result line when the game has ended; changes nothing.
 void report_result();

@@ -1,21 +1,22 @@
-// Alpha-beta and quiescence search, move picking, killers, history and the table reset.
+// Alpha-beta and quiescence search over the move stack, best move first.
 #include "search.h"
 
-#include <cstdio>
 #include <cstring>
 #include <utility>
 
+#include "attacks.h"
+#include "draws.h"
 #include "eval.h"
 #include "hash.h"
-#include "result.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "ordering.h"
+#include "search_lines.h"
+#include "time_control.h"
 
 move pv[MAX_PLY][MAX_PLY];
 int pv_length[MAX_PLY];
 int follow_pv;
-
-move killer1[GAME_HISTORY_SIZE];
-move killer2[GAME_HISTORY_SIZE];
-int historyheuristic[2][PIECE_KINDS][SQUARES];
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr int PV_MARK = 11000000;
 constexpr int HASH_MOVE_MARK = 10000000;
 constexpr int LOWEST_PICK_SCORE = -2000000;
 constexpr int MATE_IN_ONE = MATE_SCORE - 1;
-constexpr int FIFTY_MOVE_LIMIT = 100;
-
-// Counts a node and looks at the clock every NODES_PER_TIME_CHECK nodes.
-inline void count_node() {
-    nodes = static_cast<int>(static_cast<uint32_t>(nodes) + 1u);  // wraps like a 32-bit counter
-    if ((nodes & (NODES_PER_TIME_CHECK - 1)) == 0) check_time();
-}
 
 // Makes m the first move of the line at this ply, followed by the child's line.
 inline void update_pv(move m) {
@@ -196,14 +190,11 @@ int search(int alpha, int beta, int depth, int root) {
         if (v <= best) continue;
         best = v;
         update_pv(m);
-        if (root) print_search_line(depth, v, 0);
+        if (root) print_search_line(depth, v, 0, pv[0], pv_length[0]);
         if (v <= alpha) continue;
         best_move = m;
         if (v >= beta) {
-            store_killer(m);
-            int& count = historyheuristic[side][piece[move_from(m)]][move_to(m)];
-            count = static_cast<int>(static_cast<uint32_t>(count) +
-                                     static_cast<uint32_t>(depth) * static_cast<uint32_t>(depth));
+            record_cutoff(m, depth);
             hash_flag = HASH_LOWER;
             break;
         }
@@ -218,20 +209,12 @@ int search(int alpha, int beta, int depth, int root) {
     return best;
 }
 
-// Remembers a quiet move that caused a cut-off at this move number.
-void store_killer(move m) {
-    if (move_bits(m) & (MOVE_CAPTURE | MOVE_PROMOTE)) return;
-    if (m == killer1[game_ply]) return;
-    killer2[game_ply] = killer1[game_ply];
-    killer1[game_ply] = m;
-}
+// Empties every line of the principal variation.
+void clear_pv() { std::memset(pv, 0, sizeof pv); }
 
-// Clears the history counts, the killers and both hash tables.
-void reset_tables() {
-    std::printf("Resetting historyheuristic...\n");
-    std::memset(historyheuristic, 0, sizeof historyheuristic);
-    std::printf("Resetting killers...\n");
-    std::memset(killer1, 0, sizeof killer1);
-    std::memset(killer2, 0, sizeof killer2);
-    clear_hash_tables();
+// The principal variation and its lengths zeroed, no line followed.
+void reset_search_state() {
+    clear_pv();
+    std::memset(pv_length, 0, sizeof pv_length);
+    follow_pv = 0;
 }

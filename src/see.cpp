@@ -1,8 +1,9 @@
 // Static exchange evaluation: the material outcome of a capture sequence on one square.
+#include "see.h"
+
 #include <algorithm>
 
-#include "board.h"
-#include "search.h"
+#include "position.h"
 
 int attackers[2][ATTACKER_SLOTS];
 int attacker_count[2];
@@ -10,8 +11,6 @@ int victim_value;
 
 namespace {
 
-constexpr int LINE_DIRECTIONS[4] = {-12, -1, 1, 12};
-constexpr int DIAGONAL_DIRECTIONS[4] = {-13, -11, 11, 13};
 // The longest exchange: every attacker of both sides, plus the first capture.
 constexpr int MAX_EXCHANGE = 2 * (ATTACKER_SLOTS + 1) + 1;
 
@@ -45,8 +44,8 @@ void scan_ray(int t, int d, bool diagonal) {
 
 // Appends the first piece along every line and diagonal, and every knight-jump piece, that attacks `t`.
 void collect_attackers(int t) {
-    for (int d : LINE_DIRECTIONS) scan_ray(t, d, false);
-    for (int d : DIAGONAL_DIRECTIONS) scan_ray(t, d, true);
+    for (int d : LINE_STEPS) scan_ray(t, d, false);
+    for (int d : DIAGONAL_STEPS) scan_ray(t, d, true);
     for (int d : move_offsets[KNIGHT]) {
         const int s = step_square(t, d);
         if (s >= 0 && jumps_like_knight(piece[s])) add_attacker(color[s], piece[s]);

@@ -5,21 +5,21 @@
 #include <cstdio>
 #include <cstring>
 
-#include "board.h"
-#include "console.h"
+#include "chars.h"
 #include "fen.h"
 #include "input.h"
+#include "makemove.h"
 #include "notation.h"
+#include "play.h"
+#include "position.h"
 #include "result.h"
 #include "search.h"
+#include "search_lines.h"
+#include "think.h"
+#include "time_control.h"
 
 namespace {
 
-constexpr int MS_PER_SECOND = 1000;
-constexpr int CENTISECONDS_TO_MS = 10;
-constexpr int MOVES_PER_CLOCK = 30;
-
-int computer_side = EMPTY;
 int post_mode = OUTPUT_NONE;
 
 // Reads a line's number by the pattern "<command> %d": the command word must open the line.
@@ -37,31 +37,21 @@ void missing_number(const char* command) { std::printf("Error (missing number): 
 void command_st(const char* line) {
     int n;
     if (!read_pattern_number(line, "st", n)) return missing_number("st");
-    clock_ms = 0;
-    depth_limit = PLAY_BY_TIME_DEPTH;
-    move_time_ms = saturate_int(static_cast<long long>(n) * MS_PER_SECOND);
+    set_fixed_move_time(n);
 }
 
 // "sd n": n plies per move.
 void command_sd(const char* line) {
     int n;
     if (!read_pattern_number(line, "sd", n)) return missing_number("sd");
-    if (n < MIN_SEARCH_DEPTH) {
-        std::printf("Error (depth must be %d or more): sd\n", MIN_SEARCH_DEPTH);
-        return;
-    }
-    clock_ms = 0;
-    depth_limit = n;
-    move_time_ms = UNLIMITED_MOVE_TIME_MS;
+    if (!set_fixed_depth(n)) std::printf("Error (depth must be %d or more): sd\n", MIN_SEARCH_DEPTH);
 }
 
-// "time n": the engine's clock in centiseconds, a thirtieth of it per move.
+// "time n": the engine's clock in centiseconds; unlike the console, a thirtieth of it per move at once.
 void command_time(const char* line) {
     int n;
     if (!read_pattern_number(line, "time", n)) return missing_number("time");
-    depth_limit = PLAY_BY_TIME_DEPTH;
-    clock_ms = saturate_int(static_cast<long long>(n) * CENTISECONDS_TO_MS);
-    move_time_ms = clock_ms / MOVES_PER_CLOCK;
+    set_clock_and_move_share(n);
 }
 
 // Thinks and shows the move it would play, without playing it.
@@ -71,27 +61,15 @@ void command_hint() {
     if (pv[0][0] != NULL_MOVE) std::printf("Hint: %s\n", move_to_text(pv[0][0]));
 }
 
-// The computer plays the side to move.
-void computer_move() {
-    if (!game_history_has_room()) {
-        computer_side = EMPTY;
-        return;
-    }
-    output_mode = post_mode;
-    think();
-    const move m = play_chosen_move();
-    if (m == NULL_MOVE) {
-        computer_side = EMPTY;
-        return;
-    }
-    std::printf("move %s\n", move_to_text(m));
-    report_result();
-}
+// Prints the computer's move in the protocol's form.
+void announce_move(move m) { std::printf("move %s\n", move_to_text(m)); }
+
+// The computer plays the side to move, with thinking lines when "post" asked for them.
+void computer_move() { play_computer_move(post_mode, announce_move); }
 
 // A line that is no command: a move read from the line itself.
 void line_move(const char* line, const char* word) {
-    const int index = parse_coord_move(line);
-    if (index < 0 || !game_history_has_room() || !makemove(move_stack[index].m)) {
+    if (play_typed_move(line) != typed_move_outcome::played) {
         std::printf("Error (unknown command): %s\n", word);
         return;
     }
@@ -164,9 +142,9 @@ bool run_line(const char* line, const char* word) {
 // The first word of a line, cut to 255 characters; false when the line holds none.
 bool first_word(const char* line, char* word) {
     const char* p = line;
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == '\v' || *p == '\f') ++p;
+    while (is_space(*p)) ++p;
     int n = 0;
-    while (*p != '\0' && *p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != '\v' && *p != '\f') {
+    while (*p != '\0' && !is_space(*p)) {
         if (n < INPUT_BUFFER_SIZE - 1) word[n++] = *p;
         ++p;
     }
@@ -175,6 +153,9 @@ bool first_word(const char* line, char* word) {
 }
 
 }  // namespace
+
+// Thinking lines off, as the process starts.
+void reset_xboard_state() { post_mode = OUTPUT_NONE; }
 
 // The protocol loop: flush, let the computer move if it plays the side to move, else read and run a line.
 void xboard() {

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <vector>
 
-#include "board.h"
+#include "attacks.h"
 #include "engine_setup.h"
 #include "fen.h"
-#include "hash.h"
-#include "search.h"
+#include "keys.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "ordering.h"
 
 TEST(Geometry, MailboxBorderAndKnightJumps) {
     for (int m = 0; m < MAILBOX_SIZE; ++m) {

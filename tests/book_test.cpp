@@ -8,12 +8,16 @@
 #include <sstream>
 #include <string>
 
-#include "board.h"
 #include "book.h"
 #include "engine_setup.h"
 #include "fen.h"
+#include "makemove.h"
+#include "movegen.h"
 #include "notation.h"
 #include "search.h"
+#include "search_lines.h"
+#include "think.h"
+#include "time_control.h"
 
 namespace fs = std::filesystem;
 
@@ -37,11 +41,9 @@ class Book : public ::testing::Test {
         book_random = counting_random;
     }
     void TearDown() override {
-        capture_output([] { book_close(); });
-        book_side = -1;
         fs::current_path(old_dir);
         fs::remove_all(dir);
-        set_position(START_FEN);
+        restart_engine();
     }
     void write_book(const char* name, const std::string& text) { std::ofstream(dir / name, std::ios::binary) << text; }
     std::string open_books() {

@@ -6,7 +6,6 @@
 #include <tuple>
 #include <unistd.h>
 
-#include "board.h"
 #include "check.h"
 #include "engine_setup.h"
 #include "fen.h"
@@ -134,10 +133,10 @@ TEST(Checks, PieceListMismatches) {
 
 TEST(ChecksDeathTest, FatalChecksEndWithStatusOne) {
     set_position(START_FEN);
-    EXPECT_EXIT(check_colour_range(2), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(check_color_range(2), ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(check_square_range(80), ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(check_piece_range(-1), ::testing::ExitedWithCode(1), "");
-    check_colour_range(DARK);
+    check_color_range(DARK);
     check_square_range(79);
     check_piece_range(KING);
     check_mailbox();

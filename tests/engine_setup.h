@@ -6,6 +6,10 @@
 // Runs the engine's start-up work (tables, keys, start position) once per test process.
 void init_engine_once();
 
+// Returns every global to its start-up value and runs the start-up work again: the hash tables are
+// allocated once per process and cleared here, so a test can begin from a fresh engine.
+void restart_engine();
+
 // Sets up a position from FEN text, silencing the set-up messages.
 void set_position(const std::string& fen);
 

@@ -13,12 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
 #include "engine_setup.h"
 #include "eval.h"
 #include "fen.h"
 #include "hash.h"
+#include "makemove.h"
+#include "movegen.h"
 #include "notation.h"
+#include "position.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ bool play_move(const char* text) {
     return index >= 0 && makemove(move_stack[index].m) != 0;
 }
 
-// The colour-mirrored twin: ranks flipped, colours swapped, side to move swapped.
+// The color-mirrored twin: ranks flipped, colors swapped, side to move swapped.
 std::string mirror_fen(const std::string& fen) {
     std::istringstream in(fen);
     std::string board, stm, castling, ep;
@@ -171,7 +173,7 @@ TEST(EvaluationTerms, PawnStructureRules) {
     struct pawn_case {
         const char* fen;
         const char* square;
-        int colour;
+        int color;
         int expected;
     };
     const std::vector<pawn_case> cases = {
@@ -201,7 +203,7 @@ TEST(EvaluationTerms, PawnStructureRules) {
     for (const pawn_case& c : cases) {
         set_position(c.fen);
         const int s = sq(c.square);
-        EXPECT_EQ(c.colour == LIGHT ? light_pawn_score(s) : dark_pawn_score(s), c.expected)
+        EXPECT_EQ(c.color == LIGHT ? light_pawn_score(s) : dark_pawn_score(s), c.expected)
             << c.fen << " " << c.square;
     }
 }
@@ -361,7 +363,7 @@ TEST(EvaluationPositions, EndgameSwitch) {
     for (const scored_fen& c : cases) EXPECT_EQ(eval_fen(c.fen), c.expected) << c.fen;
 }
 
-// ---------------------------------------------------------------- colour-mirrored twins
+// ---------------------------------------------------------------- color-mirrored twins
 
 // The tables are read at the mirrored square for DARK, so a twin scores the same except where the rules
 // themselves differ: a doubled DARK pawn skips the isolated and backward tests.

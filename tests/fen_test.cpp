@@ -1,9 +1,8 @@
 // FEN set-up: fields, refusals and the safety of odd input.
 #include <gtest/gtest.h>
 
-#include "board.h"
 #include "engine_setup.h"
-#include "fen.h"
+#include "position.h"
 
 TEST(Fen, CastlingAndEnPassantFields) {
     set_position("10/10/10/10/10/10/10/10 w KQkq e3");

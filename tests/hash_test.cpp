@@ -1,11 +1,11 @@
 // Position keys: the generator's fixed values and the keys of known positions.
 #include <gtest/gtest.h>
 
-#include "board.h"
 #include "engine_setup.h"
 #include "fen.h"
 #include "hash.h"
-#include "search.h"
+#include "keys.h"
+#include "ordering.h"
 
 TEST(Keys, GeneratorStartsWithKnownValues) {
     init_engine_once();

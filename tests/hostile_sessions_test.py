@@ -309,7 +309,7 @@ def fen_sessions():
         "5k4/10/10/10/10/10/10/5K4/10/10/10/10/PPPPPPPPPP w - -",
         "5k5p/10/10/10/10/10/10/5K4P w - -",
     ])
-    # Castling rights whose king or rooks stand elsewhere (or are of the wrong colour or kind).
+    # Castling rights whose king or rooks stand elsewhere (or are of the wrong color or kind).
     yield session("fen_castling_without_its_pieces", [
         "n4k3n/10/10/10/10/10/10/N4K3N w KQkq -",
         "n4k3n/10/10/10/10/10/10/N4K3N b KQkq -",

@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
 #include "engine_setup.h"
 #include "fen.h"
+#include "makemove.h"
+#include "movegen.h"
+#include "perft.h"
+#include "position.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ const PerftCase perft_cases[] = {
     {"AfterDoublePushNextToPawn", "rnbqckabnr/1pp1pppppp/p9/3pP5/10/10/PPPP1PPPPP/RNBQCKABNR w KQkq d6", 3, 55022},
     {"AfterChancellorCheck", "rnbqckabnr/1ppppCpppp/p9/10/10/10/PPPPPPPPPP/RNBQ1KABNR b KQkq -", 4, 58508},
     {"AfterArchbishopJumpCheck", "rnbqckabnr/1ppppppApp/10/p9/10/10/PPPPPPPPPP/RNBQCK1BNR b KQkq -", 5, 1214205},
-    // Castling: both wings and colours; the king may not leave, cross or land on an attacked square,
+    // Castling: both wings and colors; the king may not leave, cross or land on an attacked square,
     // while an attacked b1/b8 or an attacked rook does not matter.
     {"CastleFourWaysBehindPawns", "r4k3r/pppppppppp/10/10/10/10/PPPPPPPPPP/R4K3R w KQkq -", 4, 887784},
     {"CastleFourWaysOpenBoard", "r4k3r/10/10/10/10/10/10/R4K3R w KQkq -", 4, 472725},

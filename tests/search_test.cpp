@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
 #include "engine_setup.h"
 #include "eval.h"
 #include "fen.h"
-#include "hash.h"
-#include "notation.h"
 #include "search.h"
+#include "search_lines.h"
+#include "see.h"
+#include "think.h"
+#include "time_control.h"
 
 namespace {
 

@@ -2,23 +2,35 @@
 #include <gtest/gtest.h>
 
 #include "engine_setup.h"
+#include "engine_state.h"
 #include "eval.h"
 #include "fen.h"
-#include "board.h"
 #include "hash.h"
+#include "keys.h"
+#include "makemove.h"
 #include "notation.h"
+#include "position.h"
+
+void restart_engine() {
+    static bool tables_allocated = false;
+    capture_output([] {
+        reset_engine_state();
+        if (!tables_allocated) {
+            set_hash_masks();
+            alloc_hash_tables();
+            tables_allocated = true;
+        }
+        init_hashpieces();
+        setup_start_position();
+        compute_full_piece_material();
+    });
+}
 
 void init_engine_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    capture_output([] {
-        set_hash_masks();
-        alloc_hash_tables();
-        init_hashpieces();
-        setup_start_position();
-        compute_full_piece_material();
-    });
+    restart_engine();
 }
 
 void set_position(const std::string& fen) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Two short games of Keldra's xboard mode against Fairy-Max, one with each colour.
+"""Two short games of Keldra's xboard mode against Fairy-Max, one with each color.
 
 The script talks to Keldra as a graphical interface would (xboard, protover,
 new, the usual set-up lines it refuses, time/otim, go, force, moves, SIGINT

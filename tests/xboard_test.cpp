@@ -8,7 +8,7 @@
 
 #include "engine_setup.h"
 #include "fen.h"
-#include "search.h"
+#include "time_control.h"
 #include "xboard.h"
 
 namespace {
@@ -50,7 +50,7 @@ class XboardSettings : public ::testing::TestWithParam<setting_case> {};
 
 TEST_P(XboardSettings, TimeControlLines) {
     const setting_case& c = GetParam();
-    init_engine_once();
+    restart_engine();
     clock_ms = 1000;
     move_time_ms = 2000;
     depth_limit = 5;

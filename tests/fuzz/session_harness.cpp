@@ -5,16 +5,15 @@
 #include <sys/types.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "board.h"
 #include "book.h"
+#include "chars.h"
 #include "console.h"
-#include "hash.h"
+#include "engine_state.h"
 #include "input.h"
-#include "search.h"
+#include "time_control.h"
 
 namespace {
 
@@ -30,7 +29,6 @@ constexpr int REST_OF_LINE_LIMIT = INPUT_BUFFER_SIZE - 1;
 // Each reading of the simulated clock is 70 minutes later than the one before, so that every
 // search stops at its first clock check (after 1024 nodes) or, at the longest settings, after a few dozen.
 constexpr int SIMULATED_CLOCK_STEP_MS = 1 << 22;
-constexpr int MS_PER_SECOND = 1000;
 constexpr const char* XBOARD_OPENING = "xboard\n";
 constexpr unsigned BOOK_RANDOM_SEED = 12345;
 
@@ -53,7 +51,7 @@ int session_book_random() {
 // Swallows everything written, without a system call.
 ssize_t discard_write(void*, const char*, size_t size) { return static_cast<ssize_t>(size); }
 
-// Once per process: output discarded, the hooks installed. The books are found in the working folder.
+// Once per process: output discarded. The books are found in the working folder.
 void prepare_process() {
     static bool prepared = false;
     if (prepared) return;
@@ -61,34 +59,17 @@ void prepare_process() {
     cookie_io_functions_t discard{};
     discard.write = discard_write;
     stdout = fopencookie(nullptr, "w", discard);
+}
+
+// The engine as a fresh process has it, with this harness's clock and book generator installed.
+void start_fresh_session() {
+    reset_engine_state();
+    simulated_now = 0;
+    book_state = BOOK_RANDOM_SEED;
     read_clock_ms = simulated_clock_ms;
     book_random = session_book_random;
 }
 
-// Everything a session may leave behind, back to the values of a fresh process.
-void reset_process_state() {
-    clock_ms = 0;
-    move_time_ms = 0;
-    depth_limit = 0;
-    output_mode = OUTPUT_NONE;
-    time_up = 0;
-    ms_accurate = 0;
-    follow_pv = 0;
-    ply = 0;
-    move_top = 0;
-    std::memset(game_history, 0, sizeof game_history);
-    std::memset(killer1, 0, sizeof killer1);
-    std::memset(killer2, 0, sizeof killer2);
-    std::memset(historyheuristic, 0, sizeof historyheuristic);
-    std::memset(pv, 0, sizeof pv);
-    std::memset(pv_length, 0, sizeof pv_length);
-    simulated_now = 0;
-    book_state = BOOK_RANDOM_SEED;
-    reset_random32();
-    reset_input();
-}
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 // The argument a console command reads after `at`: white space (line ends too) skipped, then up
 // to the line end, cut as the console cuts it.
@@ -154,7 +135,7 @@ bool session_is_affordable(const uint8_t* data, size_t size) {
 
 void run_session(session_mode mode, const uint8_t* data, size_t size) {
     prepare_process();
-    reset_process_state();
+    start_fresh_session();
     std::string input = mode == session_mode::xboard ? XBOARD_OPENING : "";
     input.append(reinterpret_cast<const char*>(data), size);
     FILE* saved_stdin = stdin;

@@ -1,0 +1,12 @@
+// Attack detection: whether a square is attacked, whether a side is in check, and whether vacating
+// a square opens a line onto the king.
+#pragma once
+
+int is_attacked(int square, int by_side);
+int side_in_check(int s);
+// Whether the side to move is in check now, computed once per position.
+bool side_to_move_in_check();
+// Whether vacating `from` opens a line from king square k to a slider of by_side.
+bool discovers_attack(int k, int from, int by_side);
+// Forgets every remembered in-check answer.
+void reset_attacks_state();

@@ -1,0 +1,18 @@
+// Making and taking back moves and passes, with the legality test after a move.
+#pragma once
+
+#include "types.h"
+
+// The square a pawn just skipped, if a pawn of the side now to move can take en passant there.
+int ep_capturable(int square);
+// Plays a generated move; returns 0 and leaves the position unchanged when it is illegal.
+int makemove(move m);
+// Undoes the last recorded move (or pass).
+void takeback();
+// Passes the turn, recording what unmake_null_move restores.
+void make_null_move();
+// Takes back a pass.
+void unmake_null_move();
+// Debug hooks called around makemove and takeback; they do nothing.
+void check_hook_move(const char* label, move m);
+void check_hook(const char* label);

@@ -1,0 +1,35 @@
+// Perft over the legal moves, made and taken back one by one.
+#include "perft.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "makemove.h"
+#include "movegen.h"
+#include "notation.h"
+#include "position.h"
+
+// Counts the paths below the current position; prints root subtotals, every line or every mate.
+uint64_t perft(int depth, int mode, int root) {
+    if (depth == 0) {
+        if (mode == PERFT_LINES) print_game_line();
+        return 1;
+    }
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    uint64_t total = 0;
+    bool any_legal = false;
+    for (int i = first; i < last; ++i) {
+        const move m = move_stack[i].m;
+        if (!makemove(m)) continue;
+        any_legal = true;
+        const uint64_t n = perft(depth - 1, mode, 0);
+        if (mode == PERFT_SUBTOTALS && root) std::printf("move %s = %" PRIu64 "\n", move_to_text(m), n);
+        total += n;
+        takeback();
+    }
+    if (mode == PERFT_MATES && !any_legal) print_game_line();
+    move_top = first;
+    return total;
+}

@@ -1,0 +1,112 @@
+// The one position and its derived tables (piece lists, material, pawn ranks, keys), the move
+// stack and the game history.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry.h"
+#include "types.h"
+
+// ---------------------------------------------------------------- capacities
+
+constexpr int PIECELIST_SLOTS = 12;
+constexpr int GAME_HISTORY_SIZE = 400;
+// A single position never has more pseudo-legal moves than this: at most 80 pieces,
+// none with more than 30 moves, plus castling and en passant.
+constexpr int MAX_POSITION_MOVES = SQUARES * 30 + 4;
+// Generation happens at most once per game_ply (0..399), plus one look-up above the last record.
+constexpr int MOVE_STACK_SIZE = (GAME_HISTORY_SIZE + 1) * MAX_POSITION_MOVES;
+// pawn_rank has a border file on either side of the ten files.
+constexpr int PAWN_RANK_FILES = FILES + 2;
+
+// ---------------------------------------------------------------- position
+
+struct piece_list {
+    int count;
+    int8_t squares[PIECELIST_SLOTS];
+};
+
+// What takeback needs and cannot recompute.
+struct history_record {
+    move m;
+    int mover;  // the side that moved: the side to move can also be set by hand between moves
+    uint64_t dynhash;
+    uint64_t pawn_dynhash;
+    int captured;
+    int castle_rights;
+    int ep_square;
+    int fifty_count;
+    int move_top;
+    int piece_material[2];
+    int pawn_material[2];
+    int8_t pawn_rank_from;
+    int8_t pawn_rank_to;
+    int8_t pawn_rank_other_to;
+    uint64_t serial;  // position_serial before the move
+};
+
+extern int color[SQUARES];
+extern int piece[SQUARES];
+extern int side;
+extern int other_side;
+extern int castle_rights;
+extern int ep_square;
+extern int fifty_count;
+extern int king_square[2];
+extern uint64_t dynhash;
+extern uint64_t pawn_dynhash;
+extern int ply;
+extern int game_ply;
+extern int piece_material[2];
+extern int pawn_material[2];
+extern int pawn_rank[2][PAWN_RANK_FILES];
+extern piece_list piecelist[2][PIECE_KINDS];
+extern int board2pl[SQUARES];
+extern int null_nesting;
+// Identifies the current position among all positions the process has had: every move, pass and
+// set-up makes a new one, and taking back restores the old one. It keys the in-check cache.
+extern uint64_t position_serial;
+
+extern move_entry move_stack[MOVE_STACK_SIZE];
+extern int move_top;
+extern history_record game_history[GAME_HISTORY_SIZE];
+
+// Whether square s holds piece p of side c.
+inline bool is_piece(int s, int c, int p) { return color[s] == c && piece[s] == p; }
+
+// The first occupied square after square s in mailbox direction d, or -1 at the edge of the board.
+inline int first_occupied_from(int s, int d) {
+    int m = mailbox80_to_144[s] + d;
+    int t = mailbox144_to_80[m];
+    while (t >= 0 && color[t] == EMPTY) {
+        m += d;
+        t = mailbox144_to_80[m];
+    }
+    return t;
+}
+
+// Whether one more move can be recorded in game_history while leaving a record free
+// for the legality probes that follow a move in play.
+inline bool game_history_has_room() { return game_ply < GAME_HISTORY_SIZE - 1; }
+
+// ---------------------------------------------------------------- derived tables
+
+void init_material();
+void init_pawn_rank();
+void update_pawn_rank(int s, int file, int limit_square, int whole_file);
+void compute_hash();
+
+// Piece-list operations.
+void piecelist_append(int s, int c, int p);
+void piecelist_remove(int s, int c, int p);
+void piecelist_move(int from, int to, int c, int p);
+
+// Clears the board, the piece lists and board2pl.
+void clear_board();
+
+// Gives the position a new serial; called whenever the position changes outside make and take back.
+void new_position_serial();
+
+// Returns the position, the move stack and the game history to their start-up values: an empty
+// board with no kings, nothing recorded.
+void reset_position_state();

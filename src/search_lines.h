@@ -1,0 +1,16 @@
+// The search's output lines: the console table rows and the xboard thinking lines.
+#pragma once
+
+#include "types.h"
+
+constexpr int OUTPUT_NONE = 0;
+constexpr int OUTPUT_CONSOLE = 1;
+constexpr int OUTPUT_XBOARD = 2;
+
+extern int output_mode;
+
+// No search output, as the process starts.
+void reset_search_lines_state();
+
+// One line for an iteration's result or a new best root move, with its principal variation.
+void print_search_line(int depth, int score, int final, const move* line, int length);

@@ -1,0 +1,17 @@
+// Static exchange evaluation: the material outcome of a capture sequence on one square.
+#pragma once
+
+#include "types.h"
+
+constexpr int ATTACKER_SLOTS = 16;
+
+extern int attackers[2][ATTACKER_SLOTS];
+extern int attacker_count[2];
+extern int victim_value;
+
+// Exchange value of move m for the side to move; a move to an empty square has victim value 0.
+int see(move m);
+// Appends the first piece along every line and diagonal, and every knight-jump piece, that attacks `t`.
+void collect_attackers(int square);
+// Brings side s's least valuable remaining attacker (the first of equals) to index `start`.
+int pick_least_attacker(int s, int start);
