@@ -11,6 +11,7 @@ on time; the clock is kept by wall time, from the arrival of each line, as an in
 Used by tests/xboard_games_test.py (two short games), tools/match.py and tools/soak.py.
 """
 
+import dataclasses
 import sys
 import time
 
@@ -87,24 +88,22 @@ def clock_of(control):
     return Clock(*control[1]) if control[0] == "clock" else None
 
 
+@dataclasses.dataclass
 class Interface:
     """How the interface runs a game: the controls, the lines Keldra must refuse, SIGINT and limits.
 
     Controls are ("clock", (BASE_CS, INC_CS)), ("st", SECONDS) or ("sd", PLIES). sigint is
-    "always" (before every opponent move), "once" (the first from FIRST_SIGINT_PLY on) or "never"."""
+    "always" (before every opponent move), "once" (the first from first_sigint_ply on) or "never"."""
 
-    def __init__(self, keldra_control, opponent_control, ply_cap, move_timeout, sigint="once",
-                 first_sigint_ply=FIRST_SIGINT_PLY, keldra_refuses=GUI_SETUP_UNKNOWN,
-                 midgame_refuses=GUI_MIDGAME_UNKNOWN, opponent_setup=()):
-        self.keldra_control = keldra_control
-        self.opponent_control = opponent_control
-        self.ply_cap = ply_cap
-        self.move_timeout = move_timeout
-        self.sigint = sigint
-        self.first_sigint_ply = first_sigint_ply
-        self.keldra_refuses = keldra_refuses
-        self.midgame_refuses = midgame_refuses
-        self.opponent_setup = opponent_setup
+    keldra_control: tuple
+    opponent_control: tuple
+    ply_cap: int
+    move_timeout: float
+    sigint: str = "once"
+    first_sigint_ply: int = FIRST_SIGINT_PLY
+    keldra_refuses: tuple = GUI_SETUP_UNKNOWN
+    midgame_refuses: tuple = GUI_MIDGAME_UNKNOWN
+    opponent_setup: tuple = ()
 
 
 class Game:

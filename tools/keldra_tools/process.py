@@ -80,30 +80,20 @@ class LineProcess:
 
     def _pump(self):
         decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
-        fd = self.proc.stdout.fileno()
-        while True:
-            try:
-                chunk = os.read(fd, READ_SIZE)
-            except OSError:
-                chunk = b""
-            text = decoder.decode(chunk, final=not chunk)
-            with self._arrived:
-                self._buffer += text
-                self._stamps.append((self._taken + len(self._buffer), time.monotonic()))
-                self._ended = not chunk
-                self._arrived.notify_all()
-            if not chunk:
-                return
+        for chunk in chunks(self.proc.stdout):
+            self._arrive(decoder.decode(chunk))
+        self._arrive(decoder.decode(b"", final=True), ended=True)
+
+    def _arrive(self, text, ended=False):
+        """Adds a piece of output with its arrival time, and wakes a waiting reader."""
+        with self._arrived:
+            self._buffer += text
+            self._stamps.append((self._taken + len(self._buffer), time.monotonic()))
+            self._ended = ended
+            self._arrived.notify_all()
 
     def _pump_stderr(self):
-        fd = self.proc.stderr.fileno()
-        while True:
-            try:
-                chunk = os.read(fd, READ_SIZE)
-            except OSError:
-                chunk = b""
-            if not chunk:
-                return
+        for chunk in chunks(self.proc.stderr):
             self._stderr += chunk
 
     def stderr_text(self, timeout=EXIT_WAIT):
@@ -225,6 +215,19 @@ class LineProcess:
         if self.folder:
             shutil.rmtree(self.folder, ignore_errors=True)
             self.folder = None
+
+
+def chunks(stream):
+    """The pieces of a pipe's output as they arrive, up to its end."""
+    fd = stream.fileno()
+    while True:
+        try:
+            chunk = os.read(fd, READ_SIZE)
+        except OSError:
+            return
+        if not chunk:
+            return
+        yield chunk
 
 
 def describe(marker):

@@ -126,6 +126,19 @@ class InputModel:
         if depth > limit:
             raise Refused("perft %d" % depth)
 
+    def _set_limit(self, word, n):
+        """ "st N" (seconds a move), "sd N" (plies; below one refused, the setting kept) or "time N"
+        (the clock in centiseconds), as both readers take them."""
+        if word == b"st":
+            self.clock = 0
+            self.limits = {(PLAY_BY_TIME_DEPTH, sat(n * 1000))}
+        elif word == b"sd":
+            if n >= MIN_SEARCH_DEPTH:
+                self.clock = 0
+                self.limits = {(n, UNLIMITED_MS)}
+        else:
+            self.clock = sat(n * 10)
+
     # --- console reader, one C function each
 
     def _getc(self, i, final):
@@ -222,15 +235,7 @@ class InputModel:
         elif w in (b"st", b"sd", b"time"):
             n, i = self._read_int(i, final)
             if n is not None:
-                if w == b"st":
-                    self.clock = 0
-                    self.limits = {(PLAY_BY_TIME_DEPTH, sat(n * 1000))}
-                elif w == b"sd":
-                    if n >= MIN_SEARCH_DEPTH:  # a lower depth is refused, the setting kept
-                        self.clock = 0
-                        self.limits = {(n, UNLIMITED_MS)}
-                else:
-                    self.clock = sat(n * 10)
+                self._set_limit(w, n)
         elif w in (b"undo", b"back"):
             pass  # the computer stops only when there was a move to take back
         elif w == b"redo" or w == b"null":
@@ -320,15 +325,9 @@ class InputModel:
         elif word in (b"st", b"sd", b"time"):
             n = parse_int(text[len(word):]) if text.startswith(word) else None
             if n is not None:
-                if word == b"st":
-                    self.clock = 0
-                    self.limits = {(PLAY_BY_TIME_DEPTH, sat(n * 1000))}
-                elif word == b"sd":
-                    if n >= MIN_SEARCH_DEPTH:  # a lower depth is refused, the setting kept
-                        self.clock = 0
-                        self.limits = {(n, UNLIMITED_MS)}
-                else:
-                    self.clock = sat(n * 10)
+                self._set_limit(word, n)
+                if word == b"time":
+                    # xboard's "time" also sets the move time a think on that clock takes.
                     self.limits = {(PLAY_BY_TIME_DEPTH, cdiv(self.clock, 30))}
         elif word in (b"go", b"hint"):
             if word == b"go":

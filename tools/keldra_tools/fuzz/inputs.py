@@ -16,6 +16,25 @@ ODD_NUMBERS = ["-1", "-5", "-0", "+3", "00001", "2147483647", "2147483648", "-21
                "--2", "0x10", "  7", "\t2", "12345678901234567890123456789012345678901234567890",
                "7654321", "-99999999999"]
 PROMOTIONS = "nbracqNBRACQkKpPx"
+# Lines that make the computer play one move, and odd commands now and then put between them.
+CONSOLE_PLAY = (["on\n", "on ", "go\n", "on\r\n"], ["null\n", "his\n", "d\n", "undo\n", "redo\n", "eval\n"])
+XBOARD_PLAY = (["go\n", "go\r\n", "go\n"], ["undo\n", "remove\n", "his\n", "force\n", "post\n", "nopost\n"])
+INTERJECTION_CHANCE = 0.03
+# How a book game starts in each mode: the new game, the moves typed, the computer asked to move.
+BOOK_GAME = {
+    "console": ("new\n", lambda moves: " ".join(moves) + ("\n" if moves else ""), "on\n"),
+    "xboard": ("new\nforce\n", lambda moves: "".join(m + "\n" for m in moves), "go\n"),
+}
+# How a session ends in each mode: the quit lines (and what to try when the model refuses the one
+# picked), and the commands left open at the end of the input.
+SESSION_ENDS = {
+    "console": (["quit\n", "bye\n", "q\n", "quit", "q\r\n"], ("quit\n", "\nquit\n"),
+                ["setfen", "setfen ", "setfen rnbq", "st", "st ", "sd -", "sd +", "time", "perft",
+                 "perft subtotals", "help", "help ", "e2e", "e2e4", "time 99999999999", "xboard", "moves",
+                 "\x00", "undo", "perft lines1"]),
+    "xboard": (["quit\n", "quit", "quit\r\n", "  quit\n"], ("quit\n",),
+               ["sd 2", "e2e4", "time", "go", "hint", "st", "x" * 300, "new", "undo", "\x00"]),
+}
 
 
 def sometimes(rng, p):

@@ -2,6 +2,7 @@
 status), and a move listing or FEN printed in a position reached by play that Fairy-Stockfish
 (the oracle) or the FEN check does not take."""
 
+import dataclasses
 import re
 import signal
 
@@ -38,18 +39,18 @@ class Oracle:
             self.fairy = None
 
 
+@dataclasses.dataclass
 class Finding:
     """A failed run or a wrong listing: its kind, a signature that tells one fault from another,
     the report lines, the session that found it, and where it was saved and cut down to."""
 
-    def __init__(self, kind, signature, report, session):
-        self.kind = kind
-        self.signature = signature
-        self.report = report
-        self.session = session
-        self.path = None
-        self.minimal = None
-        self.note = ""
+    kind: str
+    signature: str
+    report: list
+    session: object
+    path: str = None
+    minimal: tuple = None  # (input, books) cut down
+    note: str = ""
 
 
 LISTED_MOVE_RE = re.compile(r"move \d+ ([a-j]\d[a-j]\d[nbracq]?)= quiesce=")

@@ -54,6 +54,12 @@ class Session(Steps):
                 return True
         return False
 
+    def send_bounded(self, text):
+        """Sends text; when the model refuses it as too slow, bounds the search first and tries once more."""
+        if not self.send(text):
+            self.ensure_small_search()
+            self.send(text)
+
     def settle(self):
         """Completes a command left open (a setfen or perft waiting for its line, say)."""
         if self.model.partial:

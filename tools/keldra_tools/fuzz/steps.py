@@ -1,16 +1,17 @@
 """The random plans of a fuzz session: console junk and legal play, xboard junk and play, long games
 to the end of the game history, book games, and the many ways a session ends."""
 
-from .inputs import (CONSOLE_SIMPLE, FULL_HISTORY_CONSOLE, FULL_HISTORY_XBOARD, XBOARD_SIMPLE,
-                     console_number, line_end, long_word, random_bytes, random_coord_move, random_fen,
-                     random_word, shuffle_moves, sometimes)
 from .books import book_lines_of
+from .inputs import (BOOK_GAME, CONSOLE_PLAY, CONSOLE_SIMPLE, FULL_HISTORY_CONSOLE, FULL_HISTORY_XBOARD,
+                     INTERJECTION_CHANCE, SESSION_ENDS, XBOARD_PLAY, XBOARD_SIMPLE, console_number,
+                     line_end, long_word, random_bytes, random_coord_move, random_fen, random_word,
+                     shuffle_moves, sometimes)
 from .positions import SANE_FENS
 
 
 class Steps:
     """What a session sends, step by step; the session supplies the sending (send, send_first,
-    settle, ensure_small_search, limit_line), the read-back syncs, rng, model, legal and stopped."""
+    send_bounded, settle, ensure_small_search, limit_line), the read-back syncs, rng, model, legal and stopped."""
 
     def console_item(self):
         """One command with its arguments, and whether it must end its line."""
@@ -76,24 +77,20 @@ class Steps:
                     break
             sep = self.rng.choice([" ", " ", "  ", "\t", " \t "])
             lines.append(sep.join(items) + line_end(self.rng))
-        text = "".join(lines)
-        if not self.send(text):
-            # Too slow as it stands: bound the search first, then try once more.
-            self.ensure_small_search()
-            self.send(text)
+        self.send_bounded("".join(lines))
 
-    def console_autoplay(self, plies):
-        """The computer plays both sides: every "on" makes one move for the side to move."""
+    def autoplay(self, plies, lines):
+        """The computer plays both sides: each "on" or "go" of lines (a pair: the lines that make
+        one move, the odd commands now and then put between them) makes one move."""
         self.ensure_small_search()
         rng = self.rng
+        movers, extras = lines
         text = ""
         for _ in range(plies):
-            text += rng.choice(["on\n", "on ", "go\n", "on\r\n"])
-            if sometimes(rng, 0.03):
-                text += rng.choice(["null\n", "his\n", "d\n", "undo\n", "redo\n", "eval\n"])
-        if not self.send(text):
-            self.ensure_small_search()
-            self.send(text)
+            text += rng.choice(movers)
+            if sometimes(rng, INTERJECTION_CHANCE):
+                text += rng.choice(extras)
+        self.send_bounded(text)
         self.plies_asked += plies
 
     def console_long_game(self):
@@ -110,16 +107,11 @@ class Steps:
         text = "".join(" ".join(moves[k:k + per_line]) + line_end(rng) for k in range(0, len(moves), per_line))
         self.send(text)
         self.plies_asked += plies
-        for _ in range(rng.randint(2, 10)):
-            if rng.random() < 0.3:
-                self.console_sync()
-                if self.legal:
-                    self.send_first(self.play_text(rng.choice(self.legal)) + "\n")
-            else:
-                self.ensure_small_search()
-                self.send_first(rng.choice(FULL_HISTORY_CONSOLE) + line_end(rng))
+        self.at_full_history(self.console_sync, lambda: self.play_text(rng.choice(self.legal)),
+                             FULL_HISTORY_CONSOLE)
 
     def xboard_long_game(self):
+        """The same in xboard mode: knights out and back in force mode, then moves at the limit."""
         rng = self.rng
         self.settle()
         self.send_first("new\nforce\n")
@@ -127,38 +119,20 @@ class Steps:
         text = "".join(m + line_end(rng) for m in shuffle_moves(rng, plies))
         self.send(text)
         self.plies_asked += plies
+        self.at_full_history(self.xboard_sync, lambda: self.legal[0], FULL_HISTORY_XBOARD)
+
+    def at_full_history(self, sync, pick, commands):
+        """A few steps with the game history full: a listing read back by sync and the move pick()
+        takes from it played, or one of commands."""
+        rng = self.rng
         for _ in range(rng.randint(2, 10)):
             if rng.random() < 0.3:
-                self.xboard_sync()
+                sync()
                 if self.legal:
-                    self.send_first(self.legal[0] + "\n")
+                    self.send_first(pick() + "\n")
             else:
                 self.ensure_small_search()
-                self.send_first(rng.choice(FULL_HISTORY_XBOARD) + line_end(rng))
-
-    def console_book_game(self, lines):
-        line = self.rng.choice(lines)
-        k = self.rng.randint(0, max(0, len(line) - 1))
-        self.settle()
-        self.send_first("new\n")
-        self.ensure_small_search()
-        self.send(" ".join(line[:k]) + ("\n" if k else "") + "on\n")
-
-    def console_end(self):
-        rng = self.rng
-        r = rng.random()
-        if r < 0.4:
-            self.send_first(rng.choice(["quit\n", "bye\n", "q\n", "quit", "q\r\n"]), "quit\n",
-                            "\nquit\n")
-            self.send(b"", final=True)
-        elif r < 0.7:
-            self.send(b"", final=True)
-        else:
-            tail = rng.choice(["setfen", "setfen ", "setfen rnbq", "st", "st ", "sd -", "sd +", "time",
-                               "perft", "perft subtotals", "help", "help ", "e2e", "e2e4", "time 99999999999",
-                               "xboard", "moves", "\x00", "undo", "perft lines1"])
-            if not self.send(tail, final=True):
-                self.send(b"", final=True)
+                self.send_first(rng.choice(commands) + line_end(rng))
 
     def xboard_item(self):
         rng = self.rng
@@ -189,94 +163,94 @@ class Steps:
 
     def xboard_junk(self):
         lines = [self.xboard_item() + line_end(self.rng) for _ in range(self.rng.randint(1, 6))]
-        text = "".join(lines)
-        if not self.send(text):
-            self.ensure_small_search()
-            self.send(text)
+        self.send_bounded("".join(lines))
 
-    def xboard_autoplay(self, plies):
-        self.ensure_small_search()
-        text = ""
-        for _ in range(plies):
-            text += self.rng.choice(["go\n", "go\r\n", "go\n"])
-            if sometimes(self.rng, 0.03):
-                text += self.rng.choice(["undo\n", "remove\n", "his\n", "force\n", "post\n", "nopost\n"])
-        if not self.send(text):
-            self.ensure_small_search()
-            self.send(text)
-        self.plies_asked += plies
-
-    def xboard_book_game(self, lines):
+    def book_game(self, lines, mode):
+        """A game started from a book line cut short, the computer then asked to move."""
         line = self.rng.choice(lines)
         k = self.rng.randint(0, max(0, len(line) - 1))
+        new, moves_text, go = BOOK_GAME[mode]
         self.settle()
-        self.send_first("new\nforce\n")
+        self.send_first(new)
         self.ensure_small_search()
-        self.send("".join(m + "\n" for m in line[:k]) + "go\n")
+        self.send(moves_text(line[:k]) + go)
 
-    def xboard_end(self):
+    def end(self, mode):
+        """The session's end: a quit, the end of the input, or the end inside a command."""
+        quits, fallbacks, tails = SESSION_ENDS[mode]
         rng = self.rng
         r = rng.random()
         if r < 0.4:
-            self.send_first(rng.choice(["quit\n", "quit", "quit\r\n", "  quit\n"]), "quit\n")
+            self.send_first(rng.choice(quits), *fallbacks)
             self.send(b"", final=True)
         elif r < 0.7:
             self.send(b"", final=True)
         else:
-            tail = rng.choice(["sd 2", "e2e4", "time", "go", "hint", "st", "x" * 300, "new", "undo", "\x00"])
-            if not self.send(tail, final=True):
+            if not self.send(rng.choice(tails), final=True):
                 self.send(b"", final=True)
 
     def run_plan(self):
+        """Runs the session's plan: xboard play, legal console play, or console play and junk."""
         rng = self.rng
-        model = self.model
         book_lines = book_lines_of(self.books)
         long_game = sometimes(rng, 0.25)
         steps = rng.randint(4, 30)
         if self.kind == "xboard":
-            if sometimes(rng, 0.3):
-                self.send(self.limit_line())
-            if sometimes(rng, 0.3):
-                self.console_junk()
-            self.ensure_small_search() if sometimes(rng, 0.5) else None
-            self.send_first(rng.choice(["xboard\n", "xboard\r\n", "xboard", "xboard\n\n"]), "xboard\n",
-                            "\nxboard\n")
-            if model.mode != "xboard":
-                return
-            if sometimes(rng, 0.85):
-                self.send_first(self.limit_line())
-            for _ in range(steps):
-                if self.stopped or model.ended:
-                    return
-                r = rng.random()
-                if long_game and r < 0.15:
-                    self.xboard_long_game()
-                elif long_game and r < 0.5:
-                    self.xboard_sync()
-                    if self.legal and sometimes(rng, 0.7):
-                        self.send_first("force\n" + self.legal[0] + "\n", self.legal[0] + "\n")
-                    self.xboard_autoplay(rng.randint(20, 80))
-                elif r < 0.45:
-                    self.xboard_junk()
-                elif r < 0.75:
-                    self.xboard_sync()
-                    if self.legal:
-                        self.send_first(self.play_text(self.legal[0]) + line_end(rng))
-                        self.legal = []
-                elif r < 0.85:
-                    self.xboard_autoplay(rng.randint(1, 12))
-                elif r < 0.93 and book_lines:
-                    self.xboard_book_game(book_lines)
-                else:
-                    self.send_first(self.limit_line())
-            if not model.ended:
-                self.xboard_end()
-            return
-
+            return self.xboard_plan(steps, long_game, book_lines)
         if sometimes(rng, 0.85):
             self.send(self.limit_line())
         if self.kind == "play":
             return self.play_plan(steps * 2)
+        return self.console_plan(steps, long_game, book_lines)
+
+    def xboard_plan(self, steps, long_game, book_lines):
+        """Perhaps a little console input first, then "xboard" and xboard steps."""
+        rng = self.rng
+        model = self.model
+        if sometimes(rng, 0.3):
+            self.send(self.limit_line())
+        if sometimes(rng, 0.3):
+            self.console_junk()
+        if sometimes(rng, 0.5):
+            self.ensure_small_search()
+        self.send_first(rng.choice(["xboard\n", "xboard\r\n", "xboard", "xboard\n\n"]), "xboard\n",
+                        "\nxboard\n")
+        if model.mode != "xboard":
+            return
+        if sometimes(rng, 0.85):
+            self.send_first(self.limit_line())
+        for _ in range(steps):
+            if self.stopped or model.ended:
+                return
+            r = rng.random()
+            if long_game and r < 0.15:
+                self.xboard_long_game()
+            elif long_game and r < 0.5:
+                self.xboard_sync()
+                if self.legal and sometimes(rng, 0.7):
+                    self.send_first("force\n" + self.legal[0] + "\n", self.legal[0] + "\n")
+                self.autoplay(rng.randint(20, 80), XBOARD_PLAY)
+            elif r < 0.45:
+                self.xboard_junk()
+            elif r < 0.75:
+                self.xboard_sync()
+                if self.legal:
+                    self.send_first(self.play_text(self.legal[0]) + line_end(rng))
+                    self.legal = []
+            elif r < 0.85:
+                self.autoplay(rng.randint(1, 12), XBOARD_PLAY)
+            elif r < 0.93 and book_lines:
+                self.book_game(book_lines, "xboard")
+            else:
+                self.send_first(self.limit_line())
+        if not model.ended:
+            self.end("xboard")
+
+    def console_plan(self, steps, long_game, book_lines):
+        """Console steps: junk, listings read back and moves from them, the computer's moves,
+        long games, book games and odd positions; the session may switch to xboard on the way."""
+        rng = self.rng
+        model = self.model
         for _ in range(steps):
             if self.stopped or model.ended or model.mode != "console":
                 break
@@ -287,7 +261,7 @@ class Steps:
                 self.console_sync()
                 if self.legal:
                     self.send_first(self.play_text(rng.choice(self.legal)) + "\n")
-                self.console_autoplay(rng.randint(20, 90))
+                self.autoplay(rng.randint(20, 90), CONSOLE_PLAY)
             elif r < 0.40:
                 self.console_junk()
             elif r < 0.72:
@@ -296,19 +270,15 @@ class Steps:
                     self.send_first(self.play_text(rng.choice(self.legal)) + line_end(rng))
                     self.legal = [m for m in self.legal if sometimes(rng, 0.3)]
             elif r < 0.80:
-                self.console_autoplay(rng.randint(1, 10))
+                self.autoplay(rng.randint(1, 10), CONSOLE_PLAY)
             elif r < 0.88 and book_lines:
-                self.console_book_game(book_lines)
+                self.book_game(book_lines, "console")
             elif r < 0.94:
                 self.send_first("setfen " + random_fen(rng) + line_end(rng))
             else:
                 self.send_first(self.limit_line())
-        if self.stopped or model.ended:
-            return
-        if model.mode == "xboard":
-            self.xboard_end()
-        else:
-            self.console_end()
+        if not (self.stopped or model.ended):
+            self.end(model.mode)
 
     def play_plan(self, steps):
         """Legal play with the listing checked at every step: random moves, the computer's
@@ -324,7 +294,7 @@ class Steps:
             if r < 0.6 and self.legal:
                 self.send_first(self.play_text(rng.choice(self.legal)) + line_end(rng))
             elif r < 0.8:
-                self.console_autoplay(rng.randint(1, 6))
+                self.autoplay(rng.randint(1, 6), CONSOLE_PLAY)
             elif r < 0.9:
                 self.ensure_small_search()
                 self.send_first(rng.choice(["undo", "back", "undo undo", "his", "d", "eval", "caps", "perft 2",
@@ -335,4 +305,4 @@ class Steps:
             else:
                 self.send_first("new\n" if sometimes(rng, 0.5) else "setfen " + rng.choice(SANE_FENS) + "\n")
         if not self.stopped and not self.model.ended:
-            self.console_end()
+            self.end("console")
