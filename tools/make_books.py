@@ -36,6 +36,7 @@ from keldra_tools.peers import BOOK_DIR, KELDRA, have, peer_path
 
 
 def main():
+    """Builds or checks the books."""
     ap = argparse.ArgumentParser(
         description="Build or check Keldra's opening books with "
                     "Fairy-Stockfish.")
@@ -58,6 +59,7 @@ def main():
     args = ap.parse_args()
 
     def log(text):
+        """Prints a line at once."""
         print(text, flush=True)
 
     if not have(args.engine):

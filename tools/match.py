@@ -24,6 +24,7 @@ from keldra_tools.uci_client import FairyStockfish
 
 
 def main():
+    """Plays the match; exit status 1 when an engine misbehaved."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--games", type=int, default=20)
     parser.add_argument("--keldra-tc", default="clock:3000+50", type=xg.parse_control,

@@ -31,6 +31,7 @@ GOAL_RATIO = 1.0
 
 
 def time_keldra(keldra, fen, depth):
+    """(seconds, leaves) of one perft by Keldra."""
     keldra.setfen(fen)
     start = time.perf_counter()
     nodes = keldra.perft(depth)
@@ -38,6 +39,7 @@ def time_keldra(keldra, fen, depth):
 
 
 def time_fairy(fairy, fen, depth):
+    """(seconds, leaves) of one perft by Fairy-Stockfish."""
     fairy.set_position(fen)
     fairy.sync()
     start = time.perf_counter()
@@ -46,12 +48,14 @@ def time_fairy(fairy, fen, depth):
 
 
 def best_of(repeat, measure, *args):
+    """The best time of repeat measurements, and their leaf count (None when runs differ)."""
     runs = [measure(*args) for _ in range(repeat)]
     nodes = {n for _, n in runs}
     return min(t for t, _ in runs), nodes.pop() if len(nodes) == 1 else None
 
 
 def main():
+    """Prints the table; exit status 1 when the counts differ."""
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--repeat", type=int, default=3, help="runs per measurement; the best counts")
     ap.add_argument("--keldra", default=KELDRA)

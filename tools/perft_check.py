@@ -31,6 +31,7 @@ from keldra_tools.uci_client import FairyStockfish
 
 
 def main():
+    """Checks the positions; exit status 1 on any mismatch."""
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--positions", type=int, default=300, help="random playout positions")
@@ -43,6 +44,7 @@ def main():
     args = ap.parse_args()
 
     def out(line):
+        """Prints a line at once."""
         print(line, flush=True)
 
     started = time.monotonic()

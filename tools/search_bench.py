@@ -39,6 +39,7 @@ def search_once(engine, fen, depth):
 
 
 def main():
+    """Prints the table of searches."""
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--engine", default=KELDRA)
     parser.add_argument("--repeat", type=int, default=3)

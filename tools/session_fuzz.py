@@ -96,6 +96,7 @@ def replay_saved(path, timeout):
 
 
 def main():
+    """Runs the sessions (or replays or cuts a saved finding) and reports."""
     ap = argparse.ArgumentParser(description="Random console and xboard sessions against a sanitizer build.")
     ap.add_argument("--seed", default="1", help="seed of the random sessions (default 1)")
     ap.add_argument("--sessions", type=int, help="number of sessions to run")
@@ -136,6 +137,7 @@ def main():
     started = time.time()
 
     def worker():
+        """Runs sessions until the budget is spent or a finding stops the run."""
         oracle = open_oracle(args)
         try:
             while not stop.is_set():

@@ -44,6 +44,7 @@ from keldra_tools.soak_report import append_pgn, game_line, summary, write_log
 
 
 def main():
+    """Plays the soak; exit status 1 when Keldra had a fault or a game could not be driven."""
     parser = argparse.ArgumentParser(
         description=__doc__.splitlines()[0],
         formatter_class=argparse.RawDescriptionHelpFormatter,
@@ -107,6 +108,7 @@ def main():
     done = queue.Queue()
 
     def worker():
+        """Plays games from the queue until it is empty."""
         try:
             while True:
                 try:

@@ -69,6 +69,7 @@ def check_legal(pool, book, label, problems):
 def keldra_check(binary, workers, book, label, problems):
     """Play every line into Keldra's console and watch for rejections."""
     def run(keldra, line):
+        """Types one line into the worker's console; the problem found, or None."""
         try:
             keldra.setfen(START_FEN)
             for i, move in enumerate(line):
@@ -97,11 +98,13 @@ def spread(book, prefix_len):
 
 
 def fmt_counter(counter):
+    """Move counts as text, the most frequent first."""
     return ", ".join("%s %d" % (m, c) for m, c in
                      sorted(counter.items(), key=lambda mc: (-mc[1], mc[0])))
 
 
 def summary(name, book, is_black, log):
+    """Logs a book's size, plies and first moves, and how the main lines go on."""
     lengths = [len(line) for line in book]
     log("%s:" % name)
     log("  lines %d, distinct %d, plies %d-%d"

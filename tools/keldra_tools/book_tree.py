@@ -110,10 +110,12 @@ class Searcher:
         return result
 
     def legal_moves(self, moves):
+        """The legal moves after `moves` from the start position."""
         self.client.set_position(None, moves)
         return set(self.client.legal_moves())
 
     def close(self):
+        """Ends the engine process."""
         self.client.close()
 
 
@@ -138,10 +140,12 @@ class BookPool(Pool):
         return self.map(lambda eng, job: eng.search(job[0], depth, job[1]), jobs)
 
     def legal(self, positions):
+        """The legal-move sets of the positions after each list of moves."""
         return self.map(lambda eng, moves: eng.legal_moves(moves), positions)
 
 
 def weight(rank, gap):
+    """The weight of the move ranked `rank`, `gap` centipawns below the best."""
     if rank == 0:
         return WEIGHT_BEST
     if gap <= CLOSE_MARGIN:
@@ -150,6 +154,7 @@ def weight(rank, gap):
 
 
 def search_width(book_to_move, ply):
+    """How many principal variations to ask for at this ply."""
     if book_to_move:
         return BOOK_MULTIPV_ROOT if ply == 0 else BOOK_MULTIPV
     return OPP_MULTIPV_ROOT if ply == 0 else OPP_MULTIPV
@@ -255,6 +260,7 @@ def extend(pool, depth, leaves, book_colour, log):
 def repetitions(probs):
     """Scale probabilities to whole repetition counts near TOTAL_LINES."""
     def counts(scale):
+        """The repetition counts at one scale."""
         return [max(1, int(p * scale + fractions.Fraction(1, 2)))
                 for p in probs]
     scale = TOTAL_LINES
@@ -266,6 +272,7 @@ def repetitions(probs):
 
 
 def build_book(pool, depth, book_colour, log):
+    """One book: the tree grown, its lines extended, repeated by probability and sorted."""
     name = "white" if book_colour == 0 else "black"
     log("  %s book: growing the tree" % name)
     leaves = grow(pool, depth, book_colour, log)
@@ -283,12 +290,14 @@ def build_book(pool, depth, book_colour, log):
 
 
 def write_book(path, book):
+    """Writes a book file: one line a text line, each move followed by one space."""
     with open(path, "w", encoding="ascii", newline="\n") as f:
         for line in book:
             f.write("".join(m + " " for m in line) + "\n")
 
 
 def print_settings(depth, workers, engine, log):
+    """Logs the settings a build runs with."""
     log("settings:")
     log("  engine %s, variant gothic, depth %d, 1 thread, hash %d MB, "
         "%d workers" % (engine, depth, HASH_MB, workers))

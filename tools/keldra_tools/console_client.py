@@ -45,12 +45,15 @@ class ConsoleClient:
         return self.read_prompt(timeout)
 
     def setfen(self, fen):
+        """Sets up a position (the FEN cut to four fields)."""
         return self.command("setfen " + four_fields(fen))
 
     def getfen(self):
+        """The FEN Keldra prints for the current position."""
         return self.command("getfen").strip()
 
     def new(self):
+        """Starts a new game."""
         return self.command("new")
 
     def play(self, moves):
@@ -68,6 +71,7 @@ class ConsoleClient:
         return int(m.group(1)), m.string[: m.start()]
 
     def perft(self, depth, timeout=COMMAND_TIMEOUT):
+        """The perft total to depth."""
         return self.perft_text(depth, "", timeout)[0]
 
     def perft_subtotals(self, depth, timeout=COMMAND_TIMEOUT):
@@ -76,9 +80,11 @@ class ConsoleClient:
         return total, {mv: int(n) for mv, n in _SUBTOTAL.findall(text)}
 
     def legal_moves(self):
+        """The legal moves, in Keldra's order."""
         return list(self.perft_subtotals(1)[1])
 
     def close(self):
+        """Quits Keldra."""
         self.process.close()
 
     def __enter__(self):

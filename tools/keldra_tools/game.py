@@ -85,6 +85,7 @@ class Clock:
 
 
 def clock_of(control):
+    """The clock of a control, or None when it is no clock."""
     return Clock(*control[1]) if control[0] == "clock" else None
 
 
@@ -122,10 +123,12 @@ class Game:
 
     @property
     def white(self):
+        """The white player's name."""
         return KELDRA_NAME if self.keldra_white else self.opponent
 
     @property
     def black(self):
+        """The black player's name."""
         return self.opponent if self.keldra_white else KELDRA_NAME
 
     def keldra_score(self):
@@ -135,6 +138,7 @@ class Game:
         return "win" if (self.result == "1-0") == self.keldra_white else "loss"
 
     def movetext(self):
+        """The moves with move numbers, as PGN has them."""
         parts = []
         for i, move in enumerate(self.moves):
             if i % 2 == 0:
@@ -340,6 +344,7 @@ class GameLoop:
             raise EngineFault(engine, f"illegal move {move!r} after: {before}; FEN {fen}", "illegal")
 
     def lost_on_time(self, engine, move, spent, clock, white_wins):
+        """The end of a game whose side on move lost on time; the loss is recorded."""
         self.game.time_loss = (engine, f"lost on time: {move} took {spent:.3f} s with "
                                        f"{clock.left + spent:.3f} s left")
         return ("1-0" if white_wins else "0-1"), f"{engine} lost on time"
@@ -370,6 +375,7 @@ def play_game(game, keldra, opponent, judge, interface):
 
 
 def print_game(game, number=None, out=sys.stdout):
+    """Prints a game: the players, the moves, the result and any notes."""
     head = f"Game {number}: " if number is not None else ""
     print(f"{head}{game.white} - {game.black}", file=out)
     print(f"  {game.movetext()}", file=out)

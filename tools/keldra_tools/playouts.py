@@ -38,10 +38,12 @@ def parse_board(fen):
 
 
 def square(text):
+    """(file, rank) of square text such as "e2"."""
     return FILES.index(text[0]), int(text[1:])
 
 
 def is_own(letter, white):
+    """Whether a piece letter belongs to the side given."""
     return letter.isupper() == white
 
 
@@ -54,6 +56,7 @@ def attacked(board, target, by_white):
             return True
 
     def piece_at(f, r, kinds):
+        """Whether an attacker of one of the kinds stands on the square."""
         p = board.get((f, r))
         return p is not None and is_own(p, by_white) and p.upper() in kinds
 
@@ -94,6 +97,7 @@ def after_move(board, move):
 
 
 def is_castling(board, move):
+    """Whether a move is a castling (the king moving three files)."""
     frm, to = square(move[0:2]), square(move[2:4])
     return board.get(frm, " ").upper() == "K" and abs(to[0] - frm[0]) == 3
 

@@ -29,6 +29,7 @@ class Pool:
         return list(self.executor.map(lambda item: func(self.engine(), item), items))
 
     def close(self):
+        """Stops the threads and ends every engine."""
         self.executor.shutdown()
         for eng in self.engines:
             eng.close()

@@ -79,6 +79,7 @@ class LineProcess:
             thread.start()
 
     def _pump(self):
+        """Collects the child's output as it arrives."""
         decoder = codecs.getincrementaldecoder("utf-8")(errors="replace")
         for chunk in chunks(self.proc.stdout):
             self._arrive(decoder.decode(chunk))
@@ -93,6 +94,7 @@ class LineProcess:
             self._arrived.notify_all()
 
     def _pump_stderr(self):
+        """Collects the child's standard error."""
         for chunk in chunks(self.proc.stderr):
             self._stderr += chunk
 
@@ -161,6 +163,7 @@ class LineProcess:
                 return lines
 
     def _exit_fault(self, marker):
+        """The fault of a child whose output ended while marker was awaited."""
         try:
             code = self.proc.wait(timeout=EXIT_WAIT)
             how = (f"was killed by {signal.Signals(-code).name}" if code < 0
@@ -171,6 +174,7 @@ class LineProcess:
                            "crash")
 
     def _context(self):
+        """The last lines sent and the last output, for a fault report."""
         return f"last lines sent: {self.sent[-SENT_SHOWN:]}; last output: {self._buffer[-TAIL_CHARS:]!r}"
 
     def interrupt(self):
@@ -183,6 +187,7 @@ class LineProcess:
             pass  # it has died: the next read says so
 
     def alive(self):
+        """Whether the child still runs."""
         return self.proc.poll() is None
 
     def wait(self, timeout):
@@ -238,5 +243,6 @@ def describe(marker):
 def exit_on_sigterm():
     """SIGTERM (a test runner's time-out, say) raises SystemExit, so that cleanup code runs."""
     def handler(signum, frame):
+        """Turns SIGTERM into SystemExit."""
         raise SystemExit(128 + signum)
     signal.signal(signal.SIGTERM, handler)

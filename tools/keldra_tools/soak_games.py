@@ -31,9 +31,11 @@ class Record(xg.Game):
         self.seconds = 0.0
 
     def fault(self, engine, kind, message):
+        """Records a fault of an engine."""
         self.faults.append((engine, kind, message))
 
     def scored(self):
+        """Whether the game counts in the score."""
         return self.result != "*"
 
 
@@ -58,6 +60,7 @@ class Soak:
         self.live_lock = threading.Lock()
 
     def judge(self):
+        """The calling thread's judge, started at its first game."""
         if getattr(self.judges, "judge", None) is None:
             self.judges.judge = FairyStockfish()
             with self.live_lock:
@@ -65,12 +68,14 @@ class Soak:
         return self.judges.judge
 
     def drop_judge(self):
+        """Ends the calling thread's judge (a new one starts at the next game)."""
         judge = getattr(self.judges, "judge", None)
         if judge is not None:
             judge.close()
             self.judges.judge = None
 
     def close_all(self):
+        """Ends every engine in play, on an interrupt."""
         with self.live_lock:
             engines = [e for group in self.live.values() for e in group]
             self.live.clear()
@@ -87,6 +92,7 @@ class Soak:
         start = time.monotonic()
 
         def log(text):
+            """Keeps a line of the exchange, and prints it with --verbose."""
             rec.transcript.append(f"{time.monotonic() - start:9.3f} {text}")
             if args.verbose:
                 print(f"[{number}] {text}", flush=True)
@@ -121,6 +127,7 @@ class Soak:
         return rec
 
     def check_stderr(self, rec, name, process):
+        """Keeps an engine's standard error; a sanitizer report there is a crash."""
         text = process.stderr_text()
         rec.stderr[name] = text
         if not text:

@@ -52,6 +52,7 @@ class UciClient:
             raise
 
     def send(self, line):
+        """Sends one line."""
         self.process.send(line)
 
     def wait_for(self, line, timeout):
@@ -59,10 +60,12 @@ class UciClient:
         return self.process.lines_until(lambda l: l.strip() == line, time.monotonic() + timeout)
 
     def sync(self, timeout=REPLY_TIMEOUT):
+        """Waits until the engine has dealt with everything sent."""
         self.send("isready")
         self.wait_for("readyok", timeout)
 
     def set_option(self, option, value):
+        """Sets an engine option."""
         self.send(f"setoption name {option} value {value}")
 
     def new_game(self):
@@ -93,6 +96,7 @@ class UciClient:
                 lines[pv[0]] = pv[1]
 
     def close(self):
+        """Quits the engine."""
         self.process.close("quit")
 
     def __enter__(self):
@@ -135,6 +139,7 @@ class FairyStockfish(UciClient):
         return fen, shown[-1][len("Checkers:"):].split()
 
     def fen(self):
+        """The FEN of the current position."""
         return self.board()[0]
 
     def perft(self, depth, timeout=LONG_TIMEOUT):

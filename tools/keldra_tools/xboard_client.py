@@ -56,6 +56,7 @@ class XboardClient:
             raise
 
     def send(self, line):
+        """Sends one line."""
         self.process.send(line)
 
     def expect_unknown(self, line):
@@ -64,6 +65,7 @@ class XboardClient:
         self.owed_errors.append(line.split()[0])
 
     def _fault(self, message, kind="protocol"):
+        """A fault with the last lines sent."""
         return EngineFault(self.name, f"{message}; last lines sent: {self.process.sent[-SENT_SHOWN:]}",
                            kind)
 
@@ -126,4 +128,5 @@ class XboardClient:
                 raise self._fault(f"sent 'move {reply}' when no move was asked for")
 
     def close(self):
+        """Quits the engine."""
         self.process.close()

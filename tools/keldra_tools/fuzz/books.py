@@ -97,6 +97,7 @@ def make_books(rng, pool):
 
 
 def write_books(folder, books):
+    """Writes book files (None: a folder of that name) into a working folder."""
     for name, data in books.items():
         path = os.path.join(folder, name)
         if data is None:
@@ -123,6 +124,7 @@ def book_lines_of(books):
 
 
 def load_books(folder):
+    """The book files (None for a folder) of a saved finding's working folder."""
     books = {}
     for name in BOOK_NAMES:
         p = os.path.join(folder, name)

@@ -61,6 +61,7 @@ class EngineRun:
             t.start()
 
     def _read(self, pipe, buf, is_stdout):
+        """Collects one output stream; stops the engine at runaway output."""
         fd = pipe.fileno()
         while True:
             try:
@@ -83,6 +84,7 @@ class EngineRun:
             self.cond.notify_all()
 
     def _check_repeating(self, buf):
+        """Stops an engine whose last lines repeat a dozen distinct ones: an endless loop."""
         lines = bytes(buf[-(REPEAT_LINES * 300):]).split(b"\n")[1:-1]
         if len(lines) < REPEAT_LINES:
             return
@@ -97,9 +99,11 @@ class EngineRun:
             self.kill()
 
     def alive(self):
+        """Whether the engine still runs."""
         return self.p.poll() is None
 
     def kill(self):
+        """Kills the engine if it still runs."""
         if self.p.poll() is None:
             try:
                 self.p.kill()
@@ -107,6 +111,7 @@ class EngineRun:
                 pass
 
     def _check_deadline(self):
+        """Kills the engine when the session's time is up; whether it did."""
         if time.time() > self.deadline and self.alive():
             self.hang = True
             self.kill()

@@ -28,6 +28,7 @@ LINE_BLANK = b" \t\r\v\f"
 
 
 def sat(v):
+    """A value saturated to a C int."""
     return max(INT_MIN, min(INT_MAX, v))
 
 
@@ -75,6 +76,7 @@ class InputModel:
     # --- safety rules
 
     def search_is_small(self):
+        """Whether every search the engine may start now is bounded to a few milliseconds."""
         if self.clock != 0:
             return cdiv(self.clock, 30) <= SEARCH_MS_BOUND
         for depth, ms in self.limits:
@@ -88,6 +90,7 @@ class InputModel:
         return True
 
     def search_cost(self):
+        """The most milliseconds one search may take under the limits in force."""
         if self.clock != 0:
             return max(0, cdiv(self.clock, 30)) + 1
         cost = 1
@@ -97,6 +100,7 @@ class InputModel:
         return cost
 
     def think(self, what):
+        """Accounts for a search the input starts; Refused when it may be long or over budget."""
         if not self.search_is_small():
             raise Refused(what)
         self.search_ms += self.search_cost()
@@ -106,10 +110,12 @@ class InputModel:
             self.limits.add((PLAY_BY_TIME_DEPTH, cdiv(self.clock, 30)))
 
     def maybe_think(self, what):
+        """A search, if the computer is playing."""
         if self.computer_on:
             self.think(what)
 
     def set_position(self, fen):
+        """Notes what kind of position a FEN sets up: known legal, odd or crowded."""
         board = fen.split(b" ")[0]
         if fen in SANE_SET:
             self.position = "sane"
@@ -120,6 +126,7 @@ class InputModel:
         self.oracle_ok = False
 
     def check_perft(self, depth):
+        """Refuses a perft deeper than the position's kind allows."""
         if depth <= 0 or depth > GAME_HISTORY_SIZE:
             return
         limit = {"sane": 3, "odd": 2, "crowded": 2}[self.position]
@@ -142,6 +149,7 @@ class InputModel:
     # --- console reader, one C function each
 
     def _getc(self, i, final):
+        """The byte at i and the index after it; None at the end of final input."""
         if i < len(self.buf):
             return self.buf[i], i + 1
         if final:
@@ -149,6 +157,7 @@ class InputModel:
         raise NeedMore()
 
     def _skip_space(self, i, final):
+        """The first byte from i on that is no white space, and its index."""
         while True:
             c, j = self._getc(i, final)
             if c is None or c not in SPACE:
@@ -156,6 +165,7 @@ class InputModel:
             i = j
 
     def _read_run(self, i, final):
+        """A word up to white space, cut to 255 characters."""
         out = bytearray()
         while True:
             c, j = self._getc(i, final)
@@ -166,6 +176,7 @@ class InputModel:
             i = j
 
     def _read_word(self, i, final):
+        """The next word, or the one "help" gave back."""
         if self.pending is not None:
             w = self.pending
             self.pending = None
@@ -176,6 +187,7 @@ class InputModel:
         return self._read_run(i, final)
 
     def _read_int(self, i, final):
+        """A number as the console reads it, saturated; None without digits."""
         c, i = self._skip_space(i, final)
         if c is None:
             return None, i
@@ -198,6 +210,7 @@ class InputModel:
         return sat(-v if negative else v), i
 
     def _read_rest_of_line(self, i, final):
+        """The rest of the line, leading blanks and trailing CRs dropped, cut to 255 characters."""
         _, i = self._skip_space(i, final)
         out = bytearray()
         while True:
@@ -211,6 +224,7 @@ class InputModel:
         return bytes(out), i
 
     def _read_word_on_line(self, i, final):
+        """The next word on this line, or None at its end."""
         while True:
             c, j = self._getc(i, final)
             if c is None or c not in LINE_BLANK:
@@ -221,6 +235,7 @@ class InputModel:
         return self._read_run(i, final)
 
     def _console_command(self, i, final):
+        """Takes one console command and its arguments; returns the index after it."""
         word, i = self._read_word(i, final)
         if word is None:
             self.ended = True
@@ -285,6 +300,7 @@ class InputModel:
     # --- xboard reader
 
     def _xboard_line(self, i, final):
+        """Takes one xboard line; returns the index after it."""
         rest = self.buf[i:]
         nl = rest.find(b"\n", 0, 255)
         if nl >= 0:
@@ -397,6 +413,7 @@ def parse_int(p):
 
 
 def first_word(text):
+    """The first word of an xboard line, cut to 255 characters."""
     k = 0
     while k < len(text) and text[k] in SPACE:
         k += 1

@@ -38,10 +38,12 @@ SESSION_ENDS = {
 
 
 def sometimes(rng, p):
+    """True with probability p."""
     return rng.random() < p
 
 
 def random_bytes(rng, n, newline_ok=False):
+    """n random bytes, NUL instead of a line end unless newline_ok."""
     out = bytearray()
     for _ in range(n):
         c = rng.randrange(256)
@@ -52,17 +54,20 @@ def random_bytes(rng, n, newline_ok=False):
 
 
 def random_word(rng):
+    """A short random word of letters, digits and signs."""
     alphabet = "abcdefghijklmnopqrstuvwxyz0123456789-+=/#.!?@KQRBNACPkqrbnacp"
     return "".join(rng.choice(alphabet) for _ in range(rng.randint(1, 20)))
 
 
 def random_square(rng, wild=False):
+    """A square, or with wild a square-like pair off the board."""
     if wild:
         return rng.choice("abcdefghijklz`" + "ABJ") + rng.choice("0123456789")
     return rng.choice(FILES) + str(rng.randint(1, 8))
 
 
 def random_coord_move(rng):
+    """Move text: promotions with odd letters, castling, squares off the board."""
     r = rng.random()
     if r < 0.4:  # a pawn step onto the last rank, with odd letters
         f = rng.choice(FILES)
@@ -76,6 +81,7 @@ def random_coord_move(rng):
 
 
 def long_word(rng):
+    """A word around the reader's 255-character limit."""
     n = rng.choice([254, 255, 256, 257, 300, 511, 1000, 4000])
     kind = rng.random()
     if kind < 0.3:
@@ -88,6 +94,7 @@ def long_word(rng):
 
 
 def console_number(rng, small_only=False):
+    """A number argument: mostly small, sometimes odd."""
     if small_only or sometimes(rng, 0.7):
         return rng.choice(["0", "1", "2", "3", "-1", "-7", "10", "30", "100"])
     return rng.choice(ODD_NUMBERS)
@@ -199,6 +206,7 @@ def ep_fen(rng):
 
 
 def random_fen(rng):
+    """FEN text: a known position, a castling or en passant case, a damaged one or a hostile one."""
     r = rng.random()
     if r < 0.35:
         return rng.choice(SANE_FENS)
@@ -227,6 +235,7 @@ FULL_HISTORY_XBOARD = ["go", "hint", "undo", "remove", "his", "b8c6", "c3b1", "f
 
 
 def shuffle_moves(rng, plies):
+    """plies moves of knights going out and back, from the start position."""
     w = rng.choice(SHUFFLES)
     b = rng.choice(BLACK_SHUFFLES)
     cycle = [w[0], b[0], w[1], b[1]]
@@ -234,6 +243,7 @@ def shuffle_moves(rng, plies):
 
 
 def line_end(rng):
+    """LF mostly, sometimes CR-LF or a lone CR."""
     r = rng.random()
     if r < 0.8:
         return "\n"

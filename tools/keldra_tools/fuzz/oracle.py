@@ -34,6 +34,7 @@ class Oracle:
             return None
 
     def close(self):
+        """Ends Fairy-Stockfish."""
         if self.fairy is not None:
             self.fairy.close()
             self.fairy = None
@@ -126,6 +127,7 @@ def classify(rc, out, err, hang, flood, repeating=None, searching=False):
 
 
 def report_head(text, n=12):
+    """The report lines from the sanitizer's error line on."""
     lines = [l for l in text.splitlines() if l.strip()]
     start = 0
     for k, l in enumerate(lines):

@@ -28,6 +28,7 @@ def replay(exe, data, books, timeout):
 
 
 def split_lines(data):
+    """The lines of an input, each with its line end."""
     return [l for l in data.splitlines(keepends=True)]
 
 
@@ -75,6 +76,7 @@ def cut_down(exe, data, books, signature, kind, args):
 
     def fails_with(data, books):
         # A smaller input that could start a long search proves nothing about the engine.
+        """Whether the input and books still fail with the signature (and start no long search)."""
         if not InputModel().accepts(data, final=True):
             return False
         return any(replay(exe, data, books, timeout)[1] == signature for _ in range(tries))
@@ -98,6 +100,7 @@ def cut_down(exe, data, books, signature, kind, args):
 
 
 def minimise(exe, finding, args):
+    """Cuts a finding's input down and notes the outcome on the finding."""
     s = finding.session
     note, minimal = cut_down(exe, bytes(s.sent), s.books, finding.signature, finding.kind, args)
     if minimal is None and note.startswith("finishes"):

@@ -49,6 +49,7 @@ class Session(Steps):
         return True
 
     def send_first(self, *choices):
+        """Sends the first of choices the model accepts; whether one was sent."""
         for c in choices:
             if self.send(c):
                 return True
@@ -66,6 +67,7 @@ class Session(Steps):
             self.send_first(START_FEN + "\n" if self.model.mode == "console" else "\n", "\n")
 
     def ensure_small_search(self):
+        """Sends limit lines until every search the engine may start is small."""
         self.settle()
         for _ in range(4):
             if self.model.search_is_small() or self.stopped:
@@ -73,6 +75,7 @@ class Session(Steps):
             self.send_first(self.limit_line(), "sd 1\n", "st 0\n", "\nst 0\n")
 
     def limit_line(self):
+        """A random limit line; a cheap one once half the search budget is spent."""
         cheap = self.model.search_ms > SEARCH_BUDGET_MS // 2
         return safe_limit(self.rng, self.model.mode, self.model.position, cheap) + line_end(self.rng)
 

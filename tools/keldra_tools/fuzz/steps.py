@@ -67,6 +67,7 @@ class Steps:
         return m
 
     def console_junk(self):
+        """A few lines of random console commands."""
         lines = []
         for _ in range(self.rng.randint(1, 6)):
             items = []
@@ -135,6 +136,7 @@ class Steps:
                 self.send_first(rng.choice(commands) + line_end(rng))
 
     def xboard_item(self):
+        """One random xboard line, without its line end."""
         rng = self.rng
         r = rng.random()
         if r < 0.28:
@@ -162,6 +164,7 @@ class Steps:
                            "x" * 254 + "\r"])
 
     def xboard_junk(self):
+        """A few random xboard lines."""
         lines = [self.xboard_item() + line_end(self.rng) for _ in range(self.rng.randint(1, 6))]
         self.send_bounded("".join(lines))
 
