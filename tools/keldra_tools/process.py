@@ -129,8 +129,8 @@ class LineProcess:
                 if self._ended:
                     raise self._exit_fault(marker)
                 if left <= 0:
-                    raise EngineFault(self.name, f"no {describe(marker)} within the time limit; "
-                                                 f"{self._context()}", "hang")
+                    raise EngineFault(self.name, f"{describe(marker)} did not come within the time "
+                                                 f"limit; {self._context()}", "hang")
                 self._arrived.wait(left)
             text, self._buffer = self._buffer[:end], self._buffer[end:]
             self._taken += end
@@ -237,6 +237,8 @@ def chunks(stream):
 
 def describe(marker):
     """A marker as a fault report names it."""
+    if marker == "\n":
+        return "an answer"
     return repr(marker if isinstance(marker, str) else marker.pattern)
 
 

@@ -32,6 +32,13 @@ class Claim:
         self.line = line
 
 
+class Pong:
+    """The answer to "ping N"."""
+
+    def __init__(self, number):
+        self.number = number
+
+
 class XboardClient:
     """An engine in xboard mode; `claims` keeps the result lines it printed, in order."""
 
@@ -70,7 +77,7 @@ class XboardClient:
                            kind)
 
     def _take(self, line):
-        """Bookkeeping for one output line: returns the move, a Claim, "pong N" or None."""
+        """Bookkeeping for one output line: returns the move, a Claim, a Pong or None."""
         if line.startswith("move "):
             return line[5:].strip()
         if line.startswith("Error"):
@@ -87,8 +94,8 @@ class XboardClient:
             return Claim(line)
         if line.startswith("feature "):
             self.features.update((k, v.strip('"')) for k, v in FEATURE_RE.findall(line[8:]))
-        elif line.startswith("pong "):
-            return line
+        elif line.startswith("pong ") and line[5:].strip().isdigit():
+            return Pong(int(line[5:]))
         return None
 
     def read_move(self, timeout):
@@ -98,7 +105,7 @@ class XboardClient:
             reply = self._take(self.process.read_line(deadline))
             if isinstance(reply, Claim):
                 return reply
-            if reply is not None and not reply.startswith("pong "):
+            if isinstance(reply, str):
                 if self.checked and self.owed_errors:
                     raise self._fault(f"no error reply to {self.owed_errors} before 'move {reply}'")
                 return reply
@@ -107,12 +114,12 @@ class XboardClient:
         """Reads up to the answer to a ping, or with no ping until every error reply owed has
         come. A checked engine may send no move meanwhile; a partner's moves are dropped."""
         deadline = time.monotonic() + timeout
-        pong = None
+        awaited = None  # the number of the ping sent, until its answer comes
         if self.features.get("ping") == "1":
             self.pings += 1
-            pong = f"pong {self.pings}"
+            awaited = self.pings
             self.send(f"ping {self.pings}")
-        while self.owed_errors or pong is not None:
+        while self.owed_errors or awaited is not None:
             try:
                 reply = self._take(self.process.read_line(deadline))
             except EngineFault as fault:
@@ -120,11 +127,11 @@ class XboardClient:
                     raise
                 raise EngineFault(self.name, f"{fault.message} (still owed an error reply to: "
                                              f"{', '.join(self.owed_errors)})", fault.kind) from None
-            if pong is not None and reply == pong:
-                pong = None
+            if isinstance(reply, Pong) and reply.number == awaited:
+                awaited = None
                 if self.checked and self.owed_errors:
-                    raise self._fault(f"no error reply to {self.owed_errors} before '{reply}'")
-            elif self.checked and isinstance(reply, str) and not reply.startswith("pong "):
+                    raise self._fault(f"no error reply to {self.owed_errors} before 'pong {reply.number}'")
+            elif self.checked and isinstance(reply, str):
                 raise self._fault(f"sent 'move {reply}' when no move was asked for")
 
     def close(self):
