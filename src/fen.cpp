@@ -154,6 +154,8 @@ void setfen(const char* text) {
     read_ep_field(p);
     fifty_count = 0;
     game_ply = 0;
+    // The new position has no passes on its line: a pass of the old game no longer counts.
+    null_nesting = 0;
     compute_hash();
     init_material();
     init_pawn_rank();
