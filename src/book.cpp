@@ -128,7 +128,8 @@ int book_pick_move() {
         book_close();
         book_open();
     }
-    if (book_file == nullptr) return NO_BOOK_MOVE;
+    // The books hold lines from the start position: a game set up elsewhere has no book moves.
+    if (book_file == nullptr || !game_began_at_start) return NO_BOOK_MOVE;
 
     char game_text[BOOK_TEXT_SIZE];
     build_game_text(game_text, BOOK_TEXT_SIZE);

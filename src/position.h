@@ -69,6 +69,8 @@ extern int null_nesting;
 // Identifies the current position among all positions the process has had: every move, pass and
 // set-up makes a new one, and taking back restores the old one. It keys the in-check cache.
 extern uint64_t position_serial;
+// Whether the game was set up at the start position: only then do the opening books apply.
+extern bool game_began_at_start;
 
 extern move_entry move_stack[MOVE_STACK_SIZE];
 extern int move_top;

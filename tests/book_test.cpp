@@ -195,6 +195,7 @@ TEST_F(Book, AtMostFiftyCandidates) {
     ASSERT_EQ(distinct, 60);
     write_book("book_ambrel_white.txt", text);
     open_books();
+    game_began_at_start = true;  // the candidate table is tried on this crowded position's moves
     const auto counts = pick_counts(200);
     EXPECT_EQ(counts.size(), 50u);  // the first fifty candidates, each chosen four times
     for (const auto& [m, n] : counts) EXPECT_EQ(n, 4) << m;
