@@ -1,7 +1,9 @@
 // Opening book reader: matches the game so far against the lines of the side's book file.
 #include "book.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -33,15 +35,18 @@ struct book_candidate {
     int count;
 };
 
-// Opens `name` for reading when it is a regular file.
+// Opens `name` for reading when it is a regular file. The open never blocks (a FIFO or a device
+// would wait for a writer), and anything but a regular file is closed again at once.
 std::FILE* open_regular_file(const char* name) {
-    std::FILE* f = std::fopen(name, "r");
-    if (f == nullptr) return nullptr;
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
         return nullptr;
     }
+    std::FILE* f = fdopen(fd, "r");
+    if (f == nullptr) close(fd);
     return f;
 }
 
@@ -123,7 +128,8 @@ int book_pick_move() {
         book_close();
         book_open();
     }
-    if (book_file == nullptr) return NO_BOOK_MOVE;
+    // The books hold lines from the start position: a game set up elsewhere has no book moves.
+    if (book_file == nullptr || !game_began_at_start) return NO_BOOK_MOVE;
 
     char game_text[BOOK_TEXT_SIZE];
     build_game_text(game_text, BOOK_TEXT_SIZE);

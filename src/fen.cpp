@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "chars.h"
 #include "ordering.h"
@@ -136,8 +137,8 @@ void place_fen_piece(char letter, int x, int y) {
     piecelist_append(square, c, p);
 }
 
-// Replaces the whole position from FEN text and rebuilds every derived table.
-void setfen(const char* text) {
+// Replaces the whole position from FEN text and rebuilds every derived table but the search's.
+void setup_position(const char* text) {
     clear_board();
     const char* p = read_board_field(text);
     clear_missing_kings();
@@ -154,41 +155,71 @@ void setfen(const char* text) {
     read_ep_field(p);
     fifty_count = 0;
     game_ply = 0;
+    // The new position has no passes on its line: a pass of the old game no longer counts.
+    null_nesting = 0;
     compute_hash();
     init_material();
     init_pawn_rank();
     move_top = 0;
+    char fen[FEN_TEXT_SIZE];
+    write_fen(fen, sizeof fen);
+    game_began_at_start = std::strcmp(fen, START_FEN) == 0;
+}
+
+// A new position for a new game: set up, and the search's tables cleared.
+void setfen(const char* text) {
+    setup_position(text);
     reset_tables();
 }
 
-// Prints the position as one FEN line.
-void getfen() {
+// Writes the position's four FEN fields into buf (at least FEN_TEXT_SIZE bytes).
+void write_fen(char* buf, size_t size) {
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) buf[n++] = c;
+    };
+    auto put_count = [&](int count) {
+        if (count >= 10) put(static_cast<char>('0' + count / 10));
+        put(static_cast<char>('0' + count % 10));
+    };
     int empty = 0;
     for (int s = 0; s < SQUARES; ++s) {
         if (color[s] == EMPTY) {
             ++empty;
         } else {
-            if (empty) std::printf("%d", empty);
+            if (empty) put_count(empty);
             empty = 0;
             const char letter = piece_letters[piece[s]];
-            std::printf("%c", color[s] == LIGHT ? letter : to_lower(letter));
+            put(color[s] == LIGHT ? letter : to_lower(letter));
         }
         if (s % FILES == FILES - 1) {
-            if (empty) std::printf("%d", empty);
+            if (empty) put_count(empty);
             empty = 0;
-            if (s != SQUARES - 1) std::printf("/");
+            if (s != SQUARES - 1) put('/');
         }
     }
-    std::printf(side == LIGHT ? " w " : " b ");
-    if ((castle_rights & 15) == 0) std::printf("-");
+    put(' ');
+    put(side == LIGHT ? 'w' : 'b');
+    put(' ');
+    if ((castle_rights & 15) == 0) put('-');
     constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
     for (int i = 0; i < 4; ++i)
-        if (castle_rights & (1 << i)) std::printf("%c", letters[i]);
-    if (ep_square == NO_SQUARE)
-        std::printf(" -");
-    else
-        std::printf(" %c%d", 'a' + ep_square % FILES, 8 - ep_square / FILES);
-    std::printf("\n");
+        if (castle_rights & (1 << i)) put(letters[i]);
+    put(' ');
+    if (ep_square == NO_SQUARE) {
+        put('-');
+    } else {
+        put(static_cast<char>('a' + ep_square % FILES));
+        put(static_cast<char>('0' + 8 - ep_square / FILES));
+    }
+    buf[n] = '\0';
+}
+
+// Prints the position as one FEN line.
+void getfen() {
+    char fen[FEN_TEXT_SIZE];
+    write_fen(fen, sizeof fen);
+    std::printf("%s\n", fen);
 }
 
 // Loads the start position.

@@ -102,8 +102,10 @@ char piece_char(int c, int p) {
 // Writes a square as file letter and rank digit.
 void print_square(int square) { std::printf("%c%d", file_char(square), rank_number(square)); }
 
-// The game since the set-up position in short notation, replaying it move by move.
+// The game since the set-up position in short notation, replaying it move by move; the side to move
+// is left as it was, also when it was set by hand after the last move.
 void print_history() {
+    const int side_to_move = side;
     const int n = game_ply;
     for (int i = 0; i < n; ++i) takeback();
     for (int i = 0; i < n; ++i) {
@@ -115,6 +117,7 @@ void print_history() {
         else
             make_null_move();
     }
+    if (side != side_to_move) set_side(side_to_move);
     std::printf("\n");
 }
 

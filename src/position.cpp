@@ -24,6 +24,7 @@ piece_list piecelist[2][PIECE_KINDS];
 int board2pl[SQUARES];
 int null_nesting;
 uint64_t position_serial;
+bool game_began_at_start;
 
 move_entry move_stack[MOVE_STACK_SIZE];
 int move_top;
@@ -157,6 +158,7 @@ void reset_position_state() {
     pawn_material[LIGHT] = pawn_material[DARK] = 0;
     std::memset(pawn_rank, 0, sizeof pawn_rank);
     null_nesting = 0;
+    game_began_at_start = false;
     position_serial = serial_counter = 0;
     move_top = 0;
     std::memset(static_cast<void*>(game_history), 0, sizeof game_history);

@@ -10,11 +10,14 @@
 // ---------------------------------------------------------------- capacities
 
 constexpr int PIECELIST_SLOTS = 12;
-constexpr int GAME_HISTORY_SIZE = 400;
+// Records of the game and of the search line beyond it: room for any game a graphical interface
+// plays (a game of 2,000 plies still leaves a full search line), with every table indexed by
+// game_ply sized to match.
+constexpr int GAME_HISTORY_SIZE = 2048;
 // A single position never has more pseudo-legal moves than this: at most 80 pieces,
 // none with more than 30 moves, plus castling and en passant.
 constexpr int MAX_POSITION_MOVES = SQUARES * 30 + 4;
-// Generation happens at most once per game_ply (0..399), plus one look-up above the last record.
+// Generation happens at most once per game_ply, plus one look-up above the last record.
 constexpr int MOVE_STACK_SIZE = (GAME_HISTORY_SIZE + 1) * MAX_POSITION_MOVES;
 // pawn_rank has a border file on either side of the ten files.
 constexpr int PAWN_RANK_FILES = FILES + 2;
@@ -66,6 +69,8 @@ extern int null_nesting;
 // Identifies the current position among all positions the process has had: every move, pass and
 // set-up makes a new one, and taking back restores the old one. It keys the in-check cache.
 extern uint64_t position_serial;
+// Whether the game was set up at the start position: only then do the opening books apply.
+extern bool game_began_at_start;
 
 extern move_entry move_stack[MOVE_STACK_SIZE];
 extern int move_top;

@@ -43,13 +43,23 @@ void end_timed_out_search() {
     print_clock();
 }
 
+// Whether m, a generated move, is legal here: made and taken back at once.
+bool is_legal_here(move m) {
+    if (!makemove(m)) return false;
+    takeback();
+    return true;
+}
+
 }  // namespace
 
-// The book's move when it has one for this game, else a search.
+// The book's move when it has one for this game and it is legal here (a book line can hold a move
+// that leaves the own king attacked), else a search.
 void think() {
     const move book_move = book_pick_move();
-    pv[0][0] = book_move;
-    if (book_move != NO_BOOK_MOVE) return;
+    if (book_move != NO_BOOK_MOVE && is_legal_here(book_move)) {
+        pv[0][0] = book_move;
+        return;
+    }
     think_by_search();
 }
 
@@ -77,11 +87,8 @@ void think_by_search() {
     move_top = root_move_top;
 }
 
-// Makes the chosen move; a book move refused as illegal is replaced by a search's move.
+// Makes the move think chose, which is always legal.
 move play_chosen_move() {
-    if (pv[0][0] == NULL_MOVE) return NULL_MOVE;
-    if (makemove(pv[0][0])) return pv[0][0];
-    think_by_search();
     if (pv[0][0] != NULL_MOVE) makemove(pv[0][0]);
     return pv[0][0];
 }

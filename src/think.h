@@ -7,6 +7,5 @@
 void think();
 // Iterative deepening from the current position; the move found is left in pv[0][0] (0: none).
 void think_by_search();
-// Plays the move think chose, searching instead when it was a book move that leaves the own king
-// attacked (a book line can hold one); returns the move played, 0 when there is none.
+// Plays the move think chose; returns it, 0 when there is none.
 move play_chosen_move();

@@ -64,16 +64,28 @@ void command_hint() {
 // Prints the computer's move in the protocol's form.
 void announce_move(move m) { std::printf("move %s\n", move_to_text(m)); }
 
+// Ends a game whose record is full with a result claim that the interface understands.
+void claim_game_too_long() { std::printf("1/2-1/2 {game too long}\n"); }
+
 // The computer plays the side to move, with thinking lines when "post" asked for them.
-void computer_move() { play_computer_move(post_mode, announce_move); }
+void computer_move() {
+    if (play_computer_move(post_mode, announce_move) == play_outcome::history_full) claim_game_too_long();
+}
 
 // A line that is no command: a move read from the line itself.
 void line_move(const char* line, const char* word) {
-    if (play_typed_move(line) != typed_move_outcome::played) {
-        std::printf("Error (unknown command): %s\n", word);
-        return;
+    switch (play_typed_move(line)) {
+        case typed_move_outcome::played:
+            report_result();
+            return;
+        case typed_move_outcome::history_full:
+            claim_game_too_long();
+            return;
+        case typed_move_outcome::not_a_move:
+        case typed_move_outcome::illegal:
+            std::printf("Error (unknown command): %s\n", word);
+            return;
     }
-    report_result();
 }
 
 // What a protocol command does with its line; `ends` marks "quit".

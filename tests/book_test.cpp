@@ -1,5 +1,6 @@
 // Opening book: line matching, weighted choice, the ply limit, switching and bad files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -109,18 +110,18 @@ TEST_F(Book, SwitchingBetweenTheTwoFilesAndMissingBooks) {
     open_books();
     EXPECT_EQ(book_side, LIGHT);
     ASSERT_EQ(play("d2d4"), 1);
-    std::string text = capture_output([] { EXPECT_EQ(book_pick_move(), -1); });
+    std::string text = capture_output([] { EXPECT_EQ(book_pick_move(), NO_BOOK_MOVE); });
     EXPECT_EQ(text, "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n");
-    EXPECT_EQ(book_side, -1);
+    EXPECT_EQ(book_side, NO_BOOK_SIDE);
     // A missing book is tried again at every query.
-    text = capture_output([] { EXPECT_EQ(book_pick_move(), -1); });
+    text = capture_output([] { EXPECT_EQ(book_pick_move(), NO_BOOK_MOVE); });
     EXPECT_EQ(text, "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n");
     takeback();
-    text = capture_output([] { EXPECT_NE(book_pick_move(), -1); });
+    text = capture_output([] { EXPECT_NE(book_pick_move(), NO_BOOK_MOVE); });
     EXPECT_EQ(text, "Switching to openingbook 'ambrel_white.txt'...\n");
     // Closed (as the benchmark does): the same side finds nothing and nothing is reopened.
     book_close();
-    text = capture_output([] { EXPECT_EQ(book_pick_move(), -1); });
+    text = capture_output([] { EXPECT_EQ(book_pick_move(), NO_BOOK_MOVE); });
     EXPECT_EQ(text, "");
 }
 
@@ -175,7 +176,7 @@ TEST_F(Book, EmptyFileAndDirectoryGiveNoMove) {
     fs::remove(dir / "book_ambrel_white.txt");
     fs::create_directory(dir / "book_ambrel_white.txt");
     EXPECT_EQ(open_books(), "Warning: Opening book missing\n");
-    EXPECT_EQ(book_side, -1);
+    EXPECT_EQ(book_side, NO_BOOK_SIDE);
 }
 
 TEST_F(Book, AtMostFiftyCandidates) {
@@ -194,6 +195,7 @@ TEST_F(Book, AtMostFiftyCandidates) {
     ASSERT_EQ(distinct, 60);
     write_book("book_ambrel_white.txt", text);
     open_books();
+    game_began_at_start = true;  // the candidate table is tried on this crowded position's moves
     const auto counts = pick_counts(200);
     EXPECT_EQ(counts.size(), 50u);  // the first fifty candidates, each chosen four times
     for (const auto& [m, n] : counts) EXPECT_EQ(n, 4) << m;
@@ -208,6 +210,37 @@ TEST_F(Book, ThinkPlaysABookMoveSilently) {
     EXPECT_EQ(text, "");
     EXPECT_EQ(std::string(move_to_text(pv[0][0])), "g1f3");
     EXPECT_EQ(clock_ms, 5400000);
+}
+
+// A FIFO named like a book would block a plain open until a writer came; it is no book file.
+TEST_F(Book, AFifoIsAMissingBookAndNeverBlocks) {
+    ASSERT_EQ(mkfifo((dir / "book_ambrel_white.txt").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((dir / "book_ambrel_black.txt").c_str(), 0600), 0);
+    // A blocked open would hang the test: the child process ends it by alarm instead.
+    EXPECT_EXIT(
+        {
+            alarm(5);
+            const std::string at_open = open_books();
+            ASSERT_EQ(play("e2e4"), 1);
+            const std::string at_switch = capture_output([] { book_pick_move(); });
+            std::exit(at_open == "Warning: Opening book missing\n" &&
+                              at_switch == "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n"
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A book line may hold a move that leaves the own king attacked; thinking never proposes it.
+TEST_F(Book, ABookMoveIntoCheckIsNeverProposed) {
+    write_book("book_ambrel_black.txt", "h2h4 g7g5 g1j4 a7a6 \n");
+    for (const char* m : {"h2h4", "g7g5", "g1j4"}) ASSERT_EQ(play(m), 1);
+    open_books();
+    clock_ms = 0;
+    depth_limit = 2;
+    move_time_ms = UNLIMITED_MOVE_TIME_MS;
+    capture_output([] { think(); });
+    EXPECT_EQ(std::string(move_to_text(pv[0][0])), "h8g7");
 }
 
 // Every line of the shipped books is in the book format and plays legally through the engine's own parser.

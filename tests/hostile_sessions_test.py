@@ -40,7 +40,8 @@ HISTORY_FULL = "Error: the game history is full, no more moves can be made"
 SYNTAX_ERROR = "Illegal move (syntax)."
 NO_LEGAL_MOVES = "(no legal moves)"
 FAREWELL = "Share and enjoy!\n"
-RECORDED_MOVES_MAX = 399  # the history keeps one of its 400 records free
+RECORDED_MOVES_MAX = 2047  # the history keeps one of its 2048 records free
+GAME_TOO_LONG = "1/2-1/2 {game too long}"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -141,12 +142,13 @@ class Session:
 def long_game_sessions():
     # Knight shuffles and passes: six plies bring back the start position with white to move.
     cycle = ["g1h3", "g8h6", "null", "h6g8", "h3g1", "null"]
-    half_moves = (cycle * 167)[:1000]
-    text = "\n".join(" ".join(half_moves[i:i + 10]) for i in range(0, 1000, 10))
+    count = RECORDED_MOVES_MAX + 100
+    half_moves = (cycle * (count // len(cycle) + 1))[:count]
+    text = "\n".join(" ".join(half_moves[i:i + 10]) for i in range(0, count, 10))
     yield Session(
-        "console_1000_half_moves",
+        "console_longer_than_the_history",
         lines(text, "getfen", "his", "perft 1", "perft 2", "sd 2", "on", "null", "redo",
-              *(["undo"] * 400), "getfen", "quit"),
+              *(["undo"] * (RECORDED_MOVES_MAX + 1)), "getfen", "quit"),
         expect=[re.escape(HISTORY_FULL), r"total perft = \d+",
                 re.escape("Error: perft depth 2 is too deep for the game history"), re.escape(HISTORY_FULL)],
         checks=[longest_history_is(RECORDED_MOVES_MAX)],
@@ -156,11 +158,11 @@ def long_game_sessions():
     rng = Xorshift(20240611)
     words = ["undo", "undo", "undo", "back", "redo", "redo", "null", "null", "null",
              "g1h3", "h3g1", "g8h6", "h6g8", "b1c3", "c3b1"]
-    storm = [rng.choice(words) for _ in range(6000)]
+    storm = [rng.choice(words) for _ in range(40000)]
     yield Session(
         "console_undo_redo_null_storm",
         lines(*(" ".join(storm[i:i + 12]) for i in range(0, len(storm), 12)), "getfen",
-              *(["undo"] * 400), "getfen", "quit"),
+              *(["undo"] * (RECORDED_MOVES_MAX + 1)), "getfen", "quit"),
         expect=[re.escape(HISTORY_FULL)],
         final_fen=START_FEN)
 
@@ -180,11 +182,11 @@ def perft_sessions():
         ("perft 2147483647", "Error: perft depth 2147483647 is too deep for the game history"),
         ("perft 99999999999", "Error: perft depth 2147483647 is too deep for the game history"),
         ("perft subtotals-3", "Error: perft depth must be 0 or more"),
-        ("perft mates 500", "Error: perft depth 500 is too deep for the game history"),
+        ("perft mates 2100", "Error: perft depth 2100 is too deep for the game history"),
         ("perft lines-2147483648", "Error: perft depth must be 0 or more"),
         ("perft -99999999999999999999", "Error: perft depth must be 0 or more"),
         ("perft subtotals 99999999999", "Error: perft depth 2147483647 is too deep for the game history"),
-        ("perft 401", "Error: perft depth 401 is too deep for the game history"),
+        ("perft %d" % (RECORDED_MOVES_MAX + 2), "Error: perft depth %d is too deep for the game history" % (RECORDED_MOVES_MAX + 2)),
     ]
     commands, expect = [], []
     for command, answer in refusals:
@@ -391,12 +393,13 @@ def xboard_history_sessions():
               "e2e4", "his", "remove", "his", "sd 2", "new", "e2e4", "remove", "his", "quit"),
         expect=[line_re("e4 "), line_re("e4 "), r"^move "])
 
-    shuffle = ["g1h3", "g8h6", "h3g1", "h6g8"] * 100
+    # A full record ends the game with a result claim, for the interface's move and for the engine's.
+    shuffle = ["g1h3", "g8h6", "h3g1", "h6g8"] * (RECORDED_MOVES_MAX // 4 + 2)
     yield Session(
         "xboard_full_history",
         lines("xboard", "force", *shuffle[:RECORDED_MOVES_MAX], shuffle[RECORDED_MOVES_MAX],
               "sd 2", "go", "hint", "undo", "go", "force", "his", "quit"),
-        expect=[line_re("Error (unknown command): " + shuffle[RECORDED_MOVES_MAX]), r"^move "],
+        expect=[line_re(GAME_TOO_LONG), line_re(GAME_TOO_LONG), r"^move "],
         checks=[longest_history_is(RECORDED_MOVES_MAX)])
 
 

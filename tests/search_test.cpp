@@ -10,6 +10,7 @@
 #include "engine_setup.h"
 #include "eval.h"
 #include "fen.h"
+#include "makemove.h"
 #include "search.h"
 #include "search_lines.h"
 #include "see.h"
@@ -187,6 +188,17 @@ TEST_P(Signatures, FinalLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Signatures, ::testing::ValuesIn(signatures));
+
+// A pass is counted while it stands on the game's line; a new position has none, so the benchmark
+// after "null" and "new" searches the same tree as after start-up (not one without null moves).
+TEST(Search, SetUpForgetsAPassOfTheOldGame) {
+    set_position(START_FEN);
+    make_null_move();
+    set_position(START_FEN);
+    EXPECT_EQ(null_nesting, 0);
+    const final_line f = think_to_depth("r1q2r2k1/p1p1p3pp/10/5p1p2/2P2P3P/2PC3PK1/P2B1Nc3/1R1Q5R w - -", 8);
+    EXPECT_EQ(f.nodes, 49475);
+}
 
 TEST(Think, MateScoresFollowThePlyConvention) {
     // Mate in one: found at depth 1 with 9999.

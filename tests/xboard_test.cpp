@@ -74,4 +74,29 @@ TEST(Xboard, NewThenAMoveIsAnsweredByOneMove) {
     set_position(START_FEN);
 }
 
+// A listing leaves the position as it was: after "white" sets the side by hand, "his" must not hand
+// the move back to the computer (which then played b8c6 unasked).
+TEST(Xboard, HistoryListingKeepsTheSideToMove) {
+    init_engine_once();
+    const std::string text = run_xboard("xboard\nsd 2\nnew\nforce\ne2e4\nwhite\nhis\nd2d4\nhis\nquit\n");
+    const size_t first_move = text.find("\nmove ");
+    ASSERT_NE(first_move, std::string::npos) << text;
+    EXPECT_NE(text.find("\ne4 d4 "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\ne4 Nc6 "), std::string::npos) << text;
+    set_position(START_FEN);
+}
+
+// A game far longer than the old 400-record history: 460 plies in force mode, then the engine moves.
+TEST(Xboard, AGameOfMoreThanFourHundredPliesGoesOn) {
+    init_engine_once();
+    const char* cycle[] = {"g1h3", "g8h6", "h3g1", "h6g8"};
+    std::string input = "xboard\nsd 1\nforce\n";
+    for (int i = 0; i < 460; ++i) input += std::string(cycle[i % 4]) + "\n";
+    input += "go\nquit\n";
+    const std::string text = run_xboard(input);
+    EXPECT_EQ(text.find("Error"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("\nmove "), std::string::npos);
+    set_position(START_FEN);
+}
+
 }  // namespace
