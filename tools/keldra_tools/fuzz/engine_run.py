@@ -15,8 +15,8 @@ SAN_ENV = {
     "UBSAN_OPTIONS": "exitcode=87:print_stacktrace=1:halt_on_error=1",
 }
 OUTPUT_CAP = 32 * 1024 * 1024  # more than this on stdout is runaway output
-# So are this many lines in a row made of a dozen distinct ones: an endless loop (no session's
-# input asks for that much).
+# So are this many lines in a row made of a dozen distinct ones while the engine reads no input:
+# an endless loop. (A long game of moves answered alike, a draw claim after each, reads its input.)
 REPEAT_LINES = 3000
 REPEAT_DISTINCT = 12
 
@@ -53,6 +53,7 @@ class EngineRun:
         self.repeating = None  # the line an endless loop prints
         self.searching = False  # and whether it searches each time round
         self.checked_at = 0
+        self.consumed_at_repeat = None  # bytes read when the repeated lines were last seen
         self.hang = False
         self.cond = threading.Condition()
         self.readers = [threading.Thread(target=self._read, args=(self.p.stdout, self.out, True), daemon=True),
@@ -84,19 +85,33 @@ class EngineRun:
             self.cond.notify_all()
 
     def _check_repeating(self, buf):
-        """Stops an engine whose last lines repeat a dozen distinct ones: an endless loop."""
+        """Stops an engine whose last lines repeat a dozen distinct ones while it reads no input."""
         lines = bytes(buf[-(REPEAT_LINES * 300):]).split(b"\n")[1:-1]
         if len(lines) < REPEAT_LINES:
             return
         last = lines[-REPEAT_LINES:]
         distinct = set(last)
-        if len(distinct) <= REPEAT_DISTINCT:
-            # A move the loop keeps announcing names it best; else its most printed line.
-            moves = sorted(l for l in distinct if re.match(rb"(Computer's move|move|Hint): ?", l))
-            self.repeating = moves[0] if moves else max(sorted(distinct), key=last.count)
-            self.searching = any(l.startswith(b"searching") for l in distinct)
-            self.flood = True
-            self.kill()
+        if len(distinct) > REPEAT_DISTINCT:
+            self.consumed_at_repeat = None
+            return
+        consumed = self.consumed()
+        if consumed is not None and consumed != self.consumed_at_repeat:
+            self.consumed_at_repeat = consumed  # still reading: the lines may answer its input
+            return
+        # A move the loop keeps announcing names it best; else its most printed line.
+        moves = sorted(l for l in distinct if re.match(rb"(Computer's move|move|Hint): ?", l))
+        self.repeating = moves[0] if moves else max(sorted(distinct), key=last.count)
+        self.searching = any(l.startswith(b"searching") for l in distinct)
+        self.flood = True
+        self.kill()
+
+    def consumed(self):
+        """Bytes the engine has read so far (its input, its books at the start); None once it is gone."""
+        try:
+            with open("/proc/%d/io" % self.p.pid) as f:
+                return int(f.readline().split()[1])  # "rchar: N"
+        except (OSError, ValueError, IndexError):
+            return None
 
     def alive(self):
         """Whether the engine still runs."""

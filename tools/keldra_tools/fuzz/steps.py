@@ -2,11 +2,15 @@
 to the end of the game history, book games, and the many ways a session ends."""
 
 from .books import book_lines_of
+from .input_model import GAME_HISTORY_SIZE
 from .inputs import (BOOK_GAME, CONSOLE_PLAY, CONSOLE_SIMPLE, FULL_HISTORY_CONSOLE, FULL_HISTORY_XBOARD,
                      INTERJECTION_CHANCE, SESSION_ENDS, XBOARD_PLAY, XBOARD_SIMPLE, console_number,
                      line_end, long_word, random_bytes, random_coord_move, random_fen, random_word,
                      shuffle_moves, sometimes)
 from .positions import SANE_FENS
+
+# A long game ends a little short of the game history's end or runs into it.
+LONG_GAME_PLIES = (GAME_HISTORY_SIZE - 70, GAME_HISTORY_SIZE + 20)
 
 
 class Steps:
@@ -29,8 +33,9 @@ class Steps:
                                "help\tdebug", "help " + "h" * 300]), False
         if r < 0.50:
             mode = rng.choice(["", "", "subtotals", "lines", "mates", "subtotal", "SUBTOTALS", "lines "])
-            depth = rng.choice(["", "0", "1", "1", "2", "2", "3", "-1", "-99999", "401", "1000",
-                                "99999999999", "4294967297", "  2", "+1", "abc", "2x", "\t1", "399"])
+            depth = rng.choice(["", "0", "1", "1", "2", "2", "3", "-1", "-99999", str(GAME_HISTORY_SIZE + 1),
+                                str(GAME_HISTORY_SIZE * 2), "99999999999", "4294967297", "  2", "+1", "abc",
+                                "2x", "\t1", str(GAME_HISTORY_SIZE - 1)])
             if mode == "subtotals" and sometimes(rng, 0.05):
                 depth = "4"
             return "perft %s%s" % (mode, depth), True
@@ -99,7 +104,7 @@ class Steps:
         rng = self.rng
         self.settle()
         self.send_first("new\n")
-        plies = rng.randint(330, 420)
+        plies = rng.randint(*LONG_GAME_PLIES)
         moves = shuffle_moves(rng, plies)
         if sometimes(rng, 0.3):
             k = rng.randrange(len(moves))
@@ -116,7 +121,7 @@ class Steps:
         rng = self.rng
         self.settle()
         self.send_first("new\nforce\n")
-        plies = rng.randint(330, 420)
+        plies = rng.randint(*LONG_GAME_PLIES)
         text = "".join(m + line_end(rng) for m in shuffle_moves(rng, plies))
         self.send(text)
         self.plies_asked += plies
