@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "board.h"
+#include "book_files.h"
 #include "notation.h"
 
 std::FILE* book_file = nullptr;
@@ -84,7 +85,7 @@ void book_open() {
     // first, so that no handle is ever lost.
     book_close();
     book_seed(static_cast<unsigned>(std::time(nullptr)));
-    book_file = open_regular_file(BOOK_FILE_NAMES[side]);
+    book_file = open_book_file(BOOK_FILE_NAMES[side], open_regular_file);
     if (book_file != nullptr) {
         book_side = side;
     } else {
