@@ -40,16 +40,20 @@ install(FILES README.md DESTINATION ${KELDRA_INSTALL_DOCDIR})
 set(man_page ${CMAKE_CURRENT_BINARY_DIR}/keldra.6)
 configure_file(doc/keldra.6.in ${man_page} @ONLY)
 if(KELDRA_DEBIAN_LAYOUT)
-  # Debian ships man pages gzipped, without a time stamp, and the licence as "copyright".
+  # Debian ships the man page and the changelog gzipped without a time stamp, and the licence
+  # as "copyright".
   find_program(GZIP_PROGRAM gzip REQUIRED)
-  set(packed_man_page ${CMAKE_CURRENT_BINARY_DIR}/man/keldra.6)
-  add_custom_command(OUTPUT ${packed_man_page}.gz
+  set(packed_man_page ${CMAKE_CURRENT_BINARY_DIR}/packed/keldra.6)
+  set(packed_changelog ${CMAKE_CURRENT_BINARY_DIR}/packed/changelog)
+  add_custom_command(OUTPUT ${packed_man_page}.gz ${packed_changelog}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${man_page} ${packed_man_page}
-    COMMAND ${GZIP_PROGRAM} -9nf ${packed_man_page}
-    DEPENDS ${man_page}
-    COMMENT "Compressing the man page")
-  add_custom_target(keldra_man_page ALL DEPENDS ${packed_man_page}.gz)
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog ${packed_changelog}
+    COMMAND ${GZIP_PROGRAM} -9nf ${packed_man_page} ${packed_changelog}
+    DEPENDS ${man_page} ${CMAKE_CURRENT_SOURCE_DIR}/doc/changelog
+    COMMENT "Compressing the man page and the changelog")
+  add_custom_target(keldra_packed_documents ALL DEPENDS ${packed_man_page}.gz ${packed_changelog}.gz)
   install(FILES ${packed_man_page}.gz DESTINATION ${KELDRA_INSTALL_MAN6DIR})
+  install(FILES ${packed_changelog}.gz DESTINATION ${KELDRA_INSTALL_DOCDIR})
   install(FILES LICENSE DESTINATION ${KELDRA_INSTALL_DOCDIR} RENAME copyright)
 else()
   install(FILES ${man_page} DESTINATION ${KELDRA_INSTALL_MAN6DIR})
@@ -64,11 +68,12 @@ if(KELDRA_DEBIAN_LAYOUT)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_PACKAGE_VENDOR "The Keldra developers")
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "chess engine for the ten-file board with archbishop and chancellor")
-  set(CPACK_PACKAGE_DESCRIPTION
-    "Keldra plays the ten-file chess variant known in graphical interfaces as \"gothic\": files a to j, "
-    "eight ranks, and besides the usual pieces an archbishop (bishop and knight) and a chancellor (rook "
-    "and knight). It plays at its own console prompt or under a graphical interface over the xboard or "
-    "the UCI protocol, with opening books for both colours.")
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Keldra plays the ten-file chess variant that graphical interfaces call\n"
+    "gothic: files a to j, eight ranks, and besides the usual pieces an\n"
+    "archbishop (bishop and knight) and a chancellor (rook and knight). It plays\n"
+    "at its own console prompt or under a graphical interface over the xboard\n"
+    "or the UCI protocol, with opening books for both colours.")
   set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
   set(CPACK_STRIP_FILES ON)
   set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
