@@ -12,14 +12,16 @@
 namespace {
 
 constexpr const char* INSTALLED_BOOK_FOLDER = KELDRA_DATA_DIR;
-
-}  // namespace
+// Names a book folder that replaces the installed one; empty counts as not set.
+constexpr const char* BOOK_DIR_VARIABLE = "KELDRA_BOOK_DIR";
 
 // The override folder when one is named, else the installed data folder.
 const char* book_folder() {
     const char* chosen = std::getenv(BOOK_DIR_VARIABLE);
     return chosen != nullptr && *chosen != '\0' ? chosen : INSTALLED_BOOK_FOLDER;
 }
+
+}  // namespace
 
 // The working directory's file, else the book folder's.
 std::FILE* open_book_file(const char* name, book_file_opener open) {
