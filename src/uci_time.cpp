@@ -50,6 +50,9 @@ search_plan plan_search(const go_request& request, int side, int overhead_ms) {
     } else if (has_clock) {
         plan = plan_by_clock(request.time_ms[side], request.increment_ms[side], request.moves_to_go, overhead_ms);
     }
+    // No search plans on more than the longest time a move may take at all.
+    plan.hard_ms = std::min(plan.hard_ms, UNLIMITED_MOVE_TIME_MS);
+    plan.soft_ms = std::min(plan.soft_ms, UNLIMITED_MOVE_TIME_MS);
     plan.depth = request.depth > 0 ? request.depth : PLAY_BY_TIME_DEPTH;
     plan.nodes = std::max(0, request.nodes);
     return plan;
