@@ -2,7 +2,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test perft-check perft-bench search-bench match xboard-match soak fuzz fuzz-smoke fuzz-sessions test-sanitize clean
+.PHONY: all build run test install deb package-check perft-check perft-bench search-bench match xboard-match soak fuzz fuzz-smoke fuzz-sessions test-sanitize clean
 
 all: build
 
@@ -18,7 +18,30 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz $(PKG_DIR)
+
+# Installs the program, its books, man page and documents under PREFIX, which the program keeps
+# as its book folder; DESTDIR stages the files elsewhere: make install PREFIX=/usr DESTDIR=/tmp/stage
+PREFIX ?= /usr/local
+install:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target keldra
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
+
+# The Debian package build-pkg/keldra_<version>_<arch>.deb (program in /usr/games), built apart
+# from the test build.
+PKG_DIR := build-pkg
+deb:
+	cmake -S . -B $(PKG_DIR)/build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DKELDRA_DEBIAN_LAYOUT=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build $(PKG_DIR)/build -j $(JOBS)
+	cd $(PKG_DIR)/build && cpack -B $(CURDIR)/$(PKG_DIR)
+
+# The package installed into a clean Debian chroot and tried there as a user would (needs root;
+# cutechess-cli is taken from CUTECHESS_CLI or the PATH): make package-check
+CUTECHESS_CLI ?=
+package-check: deb
+	CUTECHESS_CLI=$(CUTECHESS_CLI) bash tools/package-check
 
 # Differential perft against an independent engine over random playouts: make perft-check SEED=7
 SEED ?= 1

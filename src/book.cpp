@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "book_files.h"
 #include "notation.h"
 #include "position.h"
 
@@ -90,7 +91,7 @@ void book_open() {
     // first, so that no handle is ever lost.
     book_close();
     book_seed(static_cast<unsigned>(std::time(nullptr)));
-    book_file = open_regular_file(BOOK_FILE_NAMES[side]);
+    book_file = open_book_file(BOOK_FILE_NAMES[side], open_regular_file);
     if (book_file != nullptr) {
         book_side = side;
     } else {

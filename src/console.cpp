@@ -24,6 +24,7 @@
 #include "result.h"
 #include "search_lines.h"
 #include "time_control.h"
+#include "uci.h"
 #include "xboard.h"
 
 namespace {
@@ -310,6 +311,7 @@ constexpr console_command COMMANDS[] = {
     {"quit", command_quit, true},
     {"q", command_quit, true},
     {"xboard", xboard, true},
+    {"uci", uci, true},
     {"moves", command_moves, false},
     {"caps", command_caps, false},
     {"his", print_history, false},

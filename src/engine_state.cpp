@@ -13,6 +13,7 @@
 #include "search.h"
 #include "search_lines.h"
 #include "time_control.h"
+#include "uci.h"
 #include "xboard.h"
 
 // Resets the modules from the bottom up.
@@ -30,4 +31,5 @@ void reset_engine_state() {
     reset_play_state();
     reset_console_state();
     reset_xboard_state();
+    reset_uci_state();
 }

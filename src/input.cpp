@@ -1,6 +1,8 @@
 // Console input: words, numbers and rest-of-line arguments read from standard input.
 #include "input.h"
 
+#include <poll.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -115,6 +117,26 @@ bool read_line(char* buf) {
     }
     buf[n] = '\0';
     return true;
+}
+
+// A line of any length up to the buffer, its line end dropped; false at end of input.
+bool read_long_line(char* buf, int size) {
+    int c = std::getchar();
+    if (c == EOF) return false;
+    int n = 0;
+    for (; c != EOF && c != '\n'; c = std::getchar())
+        if (n < size - 1) buf[n++] = static_cast<char>(c);
+    while (n > 0 && buf[n - 1] == '\r') --n;
+    buf[n] = '\0';
+    return true;
+}
+
+// Polls the descriptor of standard input without waiting.
+bool input_waiting() {
+    const int fd = fileno(stdin);
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
 }
 
 // Drops any word given back.

@@ -23,6 +23,14 @@ bool read_word_on_line(char* buf);
 // line is skipped, so that its tail is never taken for a line of its own. Returns false at end of input.
 bool read_line(char* buf);
 
+// Reads one line of at most size - 1 characters into buf, without its line end (and a carriage
+// return before it); the rest of a longer line is skipped. Returns false at end of input.
+bool read_long_line(char* buf, int size);
+
+// Whether reading standard input would not block now: a line (or the end of input) is waiting. A
+// stream without a descriptor (in memory) never blocks.
+bool input_waiting();
+
 // Forgets a word given back, so that reading starts afresh (a new session on a new input).
 void reset_input();
 

@@ -7,9 +7,14 @@
 #include "time_control.h"
 
 int output_mode;
+void (*iteration_report)(int depth, int score, const move* line, int length) = nullptr;
 
 // The console table row or the xboard thinking line: depth, score, time in hundredths, nodes and the line.
 void print_search_line(int depth, int score, int final, const move* line, int length) {
+    if (output_mode == OUTPUT_REPORT) {
+        if (final && iteration_report != nullptr) iteration_report(depth, score, line, length);
+        return;
+    }
     if (output_mode != OUTPUT_CONSOLE && output_mode != OUTPUT_XBOARD) return;
     const int hundredths = elapsed_ms() / MS_PER_CENTISECOND;
     if (output_mode == OUTPUT_CONSOLE)
@@ -21,5 +26,8 @@ void print_search_line(int depth, int score, int final, const move* line, int le
     std::fflush(stdout);
 }
 
-// Output off.
-void reset_search_lines_state() { output_mode = OUTPUT_NONE; }
+// Output off, nobody receiving reports.
+void reset_search_lines_state() {
+    output_mode = OUTPUT_NONE;
+    iteration_report = nullptr;
+}

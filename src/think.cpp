@@ -23,6 +23,7 @@ void iterate() {
         print_search_line(static_cast<int>(d), s, 1, pv[0], pv_length[0]);
         if (s > MATE_BOUND || s < -MATE_BOUND) return;
         move_top = 0;
+        if (soft_stop_ms > 0 && elapsed_ms() >= soft_stop_ms) return;
     }
 }
 

@@ -14,6 +14,8 @@ int stop_ms;
 int nodes;
 int time_up;
 int ms_accurate;
+int soft_stop_ms;
+void (*search_poll)() = nullptr;
 
 namespace {
 
@@ -49,6 +51,7 @@ void set_search_running(bool running) { search_running = running; }
 // Leaves the running search once its time is used up.
 void check_time() {
     if (!search_running) return;
+    if (search_poll != nullptr) search_poll();
     if (elapsed_ms() < move_time_ms) return;
     time_up = 1;
     throw search_timeout{};
@@ -78,6 +81,8 @@ void reset_time_control_state() {
     clock_ms = move_time_ms = depth_limit = 0;
     start_ms = stop_ms = nodes = 0;
     time_up = ms_accurate = 0;
+    soft_stop_ms = 0;
+    search_poll = nullptr;
     search_running = false;
     read_clock_ms = wall_clock_ms;
 }

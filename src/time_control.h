@@ -22,6 +22,11 @@ extern int stop_ms;
 extern int nodes;
 extern int time_up;
 extern int ms_accurate;
+// When set (ms after the start, 0: never), no new iteration starts once this much time is used.
+extern int soft_stop_ms;
+// Called at every time check of a running search when set: a protocol that reads its input while
+// the engine thinks installs it, and it may end the search by throwing search_timeout.
+extern void (*search_poll)();
 
 // Thrown by the time check to leave a running search; caught by the think driver.
 struct search_timeout {};

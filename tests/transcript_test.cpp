@@ -2,8 +2,10 @@
 //
 // NAME.out is compared exactly, except that "<*>" in an expected line matches any text within that
 // line (for timings). Optional: NAME.dir/ is copied into the empty working folder first (book files),
-// NAME.cwd names a folder of the repository to run in instead (for the shipped books), and
-// NAME.status holds the expected exit status (default 0).
+// NAME.cwd names a folder of the repository to run in instead (for the shipped books),
+// NAME.status holds the expected exit status (default 0), NAME.env changes the engine's environment
+// (a line VAR=value sets VAR, a line VAR alone removes it), and NAME.installed_books runs the engine
+// built with tests/installed_books/ as its installed book folder instead of build/keldra.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -60,6 +62,24 @@ bool line_matches(const std::string& expected, const std::string& actual) {
     return actual.size() >= at + last.size() && actual.compare(actual.size() - last.size(), last.size(), last) == 0;
 }
 
+// The single-quoted shell word for `text`.
+std::string shell_quoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The env(1) arguments for the lines of a NAME.env file: VAR=value sets VAR, VAR alone unsets it.
+std::string environment_changes(const fs::path& env_file) {
+    std::string arguments;
+    for (const std::string& line : split_lines(read_file(env_file))) {
+        if (line.empty()) continue;
+        arguments += line.find('=') == std::string::npos ? " -u " : " ";
+        arguments += shell_quoted(line);
+    }
+    return arguments;
+}
+
 std::vector<std::string> case_names() {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(TRANSCRIPT_DIR))
@@ -85,7 +105,11 @@ TEST_P(Transcript, OutputMatches) {
         relative.erase(relative.find_last_not_of(" \n") + 1);
         run_dir = dir.parent_path().parent_path() / relative;
     }
-    const std::string command = "cd '" + run_dir.string() + "' && '" KELDRA_BINARY "' < '" +
+    const std::string engine =
+        fs::exists(dir / (name + ".installed_books")) ? KELDRA_INSTALLED_BOOKS_BINARY : KELDRA_BINARY;
+    std::string environment;
+    if (fs::exists(dir / (name + ".env"))) environment = "env" + environment_changes(dir / (name + ".env")) + " ";
+    const std::string command = "cd '" + run_dir.string() + "' && " + environment + "'" + engine + "' < '" +
                                 (dir / (name + ".in")).string() + "' > '" + output.string() + "' 2>/dev/null";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "the engine did not exit normally";

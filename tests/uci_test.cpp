@@ -1,0 +1,206 @@
+// UCI mode's own rules: position set-up that succeeds whole or keeps the last good position, and the
+// time a search may take.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_setup.h"
+#include "fen.h"
+#include "position.h"
+#include "time_control.h"
+#include "uci_position.h"
+#include "uci_time.h"
+
+namespace {
+
+// Runs "position" with the words of `text`; returns the refusal, or "" when it was set up.
+std::string position_command(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string w; in >> w;) words.push_back(w);
+    std::vector<const char*> pointers;
+    for (const std::string& w : words) pointers.push_back(w.c_str());
+    char why[256];
+    std::string refusal;
+    capture_output([&] {
+        const char* r = set_position_from_words(pointers.data(), static_cast<int>(pointers.size()), why, sizeof why);
+        refusal = r ? r : "";
+    });
+    return refusal;
+}
+
+// The position's four FEN fields.
+std::string current_fen() {
+    char fen[FEN_TEXT_SIZE];
+    write_fen(fen, sizeof fen);
+    return fen;
+}
+
+const char* const GOOD_POSITION = "startpos moves e2e4 e7e5 i1h3";
+const char* const GOOD_FEN = "rnbqckabnr/pppp1ppppp/10/4p5/4P5/7N2/PPPP1PPPPP/RNBQCKAB1R b KQkq -";
+
+struct refused_case {
+    const char* words;
+    const char* reason;  // the start of the refusal
+};
+
+const refused_case refused_cases[] = {
+    {"fen rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP w KQkq -", "bad FEN: the board"},
+    {"fen rnbqckabnr/pppppppppp/11/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", "bad FEN: a rank"},
+    {"fen rnbqckabnr/pppppppppp/9/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", "bad FEN: a rank"},
+    {"fen rnbqcxabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", "bad FEN: an unknown piece"},
+    {"fen rnbqcqabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", "bad FEN: each side"},
+    {"fen 4kk4/10/10/10/10/10/10/5K4 w - -", "bad FEN: each side"},
+    {"fen 5k4/10/10/10/10/10/10/4PK4 w - -", "bad FEN: a pawn"},
+    {"fen 5k4/10/10/10/10/10/10/5K4 x - -", "bad FEN: the side"},
+    {"fen 5k4/10/10/10/10/10/10/5K4 w KX -", "bad FEN: an unknown castling"},
+    {"fen 5k4/10/10/10/10/10/10/5K4 w - e9", "bad FEN: an en passant"},
+    {"fen 5k4/10/10/10/10/10/10/5K4 w - - -3 1", "bad FEN: the half-move"},
+    {"fen 5k4/10/10/10/10/10/10/5K4", "bad FEN: a FEN needs"},
+    {"fen 5k4/10/10/10/10/10/10/K4R4 w - -", "bad FEN: the side not to move is in check"},
+    {"startpos moves e2e4 e7e5 f1f2", "illegal move: f1f2"},
+    {"startpos moves e2e4 e7e5 e4e5", "illegal move: e4e5"},
+    {"startpos moves e2e4 e2e4x", "illegal move: e2e4x"},
+    {"startpos moves e7e8", "illegal move: e7e8"},
+    {"fen 9k/4P5/10/10/10/10/10/5K4 w - - moves e7e8", "illegal move: e7e8"},
+    {"nothing", "position needs startpos or fen"},
+};
+
+class RefusedPositions : public ::testing::TestWithParam<refused_case> {};
+
+// Every refusal says why and leaves the last good position on the board, never a half-built one.
+TEST_P(RefusedPositions, KeepTheLastGoodPosition) {
+    init_engine_once();
+    ASSERT_EQ(position_command(GOOD_POSITION), "");
+    ASSERT_EQ(current_fen(), GOOD_FEN);
+    const std::string refusal = position_command(GetParam().words);
+    EXPECT_EQ(refusal.rfind(GetParam().reason, 0), 0u) << refusal;
+    EXPECT_EQ(current_fen(), GOOD_FEN);
+    EXPECT_EQ(game_ply, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RefusedPositions, ::testing::ValuesIn(refused_cases));
+
+struct accepted_case {
+    const char* words;
+    const char* fen;
+    int fifty;
+};
+
+const accepted_case accepted_cases[] = {
+    // The four fields getfen writes, and the six that interfaces send (with the half-move clock).
+    {"fen 5k4/10/10/10/10/10/10/5K4 w - -", "5k4/10/10/10/10/10/10/5K4 w - -", 0},
+    {"fen 5k4/10/10/10/10/10/10/5K4 b - - 37 80", "5k4/10/10/10/10/10/10/5K4 b - -", 37},
+    // Castling by rook files, as some interfaces write it, and rights in any order.
+    {"fen r4k3r/10/10/10/10/10/10/R4K3R w JAja - 0 1", "r4k3r/10/10/10/10/10/10/R4K3R w KQkq -", 0},
+    {"fen r4k3r/10/10/10/10/10/10/R4K3R w qkQK - 0 1", "r4k3r/10/10/10/10/10/10/R4K3R w KQkq -", 0},
+    // An en passant square is kept only where a pawn can take on it.
+    {"fen 5k4/10/10/3pP5/10/10/10/5K4 w - d6 0 1", "5k4/10/10/3pP5/10/10/10/5K4 w - d6", 0},
+    {"fen 5k4/10/10/3p6/10/10/10/5K4 w - d6 0 1", "5k4/10/10/3p6/10/10/10/5K4 w - -", 0},
+    // Moves after the FEN, a promotion among them; the half-move clock runs on from the FEN.
+    {"fen 9k/4P5/10/10/10/10/10/5K4 w - - 12 40 moves e7e8q j8j7", "4Q5/9k/10/10/10/10/10/5K4 w - -", 1},
+    {"startpos moves b1c3 b8c6", "r1bqckabnr/pppppppppp/2n7/10/10/2N7/PPPPPPPPPP/R1BQCKABNR w KQkq -", 2},
+};
+
+class AcceptedPositions : public ::testing::TestWithParam<accepted_case> {};
+
+TEST_P(AcceptedPositions, SetUpWithTheirMoves) {
+    init_engine_once();
+    ASSERT_EQ(position_command(GetParam().words), "");
+    EXPECT_EQ(current_fen(), GetParam().fen);
+    EXPECT_EQ(fifty_count, GetParam().fifty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AcceptedPositions, ::testing::ValuesIn(accepted_cases));
+
+// "startpos" means the start of the variant chosen; the capablanca start is no book game.
+TEST(UciVariants, StartposFollowsTheVariant) {
+    init_engine_once();
+    current_variant = 1;
+    ASSERT_EQ(position_command("startpos"), "");
+    EXPECT_EQ(current_fen(), VARIANTS[1].start_fen);
+    EXPECT_FALSE(game_began_at_start);
+    current_variant = 0;
+    ASSERT_EQ(position_command("startpos"), "");
+    EXPECT_EQ(current_fen(), START_FEN);
+    EXPECT_TRUE(game_began_at_start);
+}
+
+// A plan under a clock: never more than three quarters of what is left after the overhead, the
+// increment spent, "movestogo" spreading the time; the soft limit comes before the hard one.
+TEST(UciTime, ClockPlansStayWithinWhatIsLeft) {
+    for (int remaining : {0, 5, 40, 100, 1000, 10000, 600000}) {
+        for (int increment : {0, 10, 100, 5000}) {
+            for (int to_go : {0, 1, 5, 40}) {
+                go_request r;
+                r.time_ms[DARK] = remaining;
+                r.increment_ms[DARK] = increment;
+                r.moves_to_go = to_go;
+                const search_plan p = plan_search(r, DARK, 30);
+                const int usable = remaining - 30 > 1 ? remaining - 30 : 1;
+                EXPECT_FALSE(p.analysis);
+                EXPECT_GE(p.hard_ms, 1);
+                EXPECT_LE(p.hard_ms, usable * 3 / 4 > 1 ? usable * 3 / 4 : 1) << remaining << " " << increment;
+                EXPECT_LE(p.soft_ms, p.hard_ms);
+                EXPECT_EQ(p.depth, PLAY_BY_TIME_DEPTH);
+            }
+        }
+    }
+    go_request sudden_death, with_increment, last_move;
+    sudden_death.time_ms[LIGHT] = with_increment.time_ms[LIGHT] = last_move.time_ms[LIGHT] = 60000;
+    with_increment.increment_ms[LIGHT] = 1000;
+    last_move.moves_to_go = 1;
+    const int base = plan_search(sudden_death, LIGHT, 0).soft_ms;
+    EXPECT_GT(plan_search(with_increment, LIGHT, 0).soft_ms, base);
+    EXPECT_GT(plan_search(last_move, LIGHT, 0).soft_ms, 10 * base);
+    // Only the side to move's clock counts.
+    go_request other;
+    other.time_ms[DARK] = 60000;
+    EXPECT_TRUE(plan_search(other, LIGHT, 0).analysis);
+}
+
+struct fixed_case {
+    const char* name;
+    go_request request;
+    int hard_ms;
+    int depth;
+    int nodes;
+    bool analysis;
+};
+
+go_request with(void (*set)(go_request&)) {
+    go_request r;
+    set(r);
+    return r;
+}
+
+const fixed_case fixed_cases[] = {
+    {"bare go", go_request{}, UNLIMITED_MOVE_TIME_MS, PLAY_BY_TIME_DEPTH, 0, true},
+    {"infinite", with([](go_request& r) { r.infinite = true; r.time_ms[LIGHT] = 1000; }), UNLIMITED_MOVE_TIME_MS,
+     PLAY_BY_TIME_DEPTH, 0, true},
+    {"depth", with([](go_request& r) { r.depth = 7; }), UNLIMITED_MOVE_TIME_MS, 7, 0, false},
+    {"nodes", with([](go_request& r) { r.nodes = 5000; }), UNLIMITED_MOVE_TIME_MS, PLAY_BY_TIME_DEPTH, 5000, false},
+    {"movetime", with([](go_request& r) { r.move_time_ms = 500; }), 470, PLAY_BY_TIME_DEPTH, 0, false},
+    {"movetime below the overhead", with([](go_request& r) { r.move_time_ms = 10; }), 1, PLAY_BY_TIME_DEPTH, 0, false},
+    {"huge movetime", with([](go_request& r) { r.move_time_ms = 2147483647; }), UNLIMITED_MOVE_TIME_MS,
+     PLAY_BY_TIME_DEPTH, 0, false},
+};
+
+class FixedPlans : public ::testing::TestWithParam<fixed_case> {};
+
+TEST_P(FixedPlans, LimitsAsAsked) {
+    const fixed_case& c = GetParam();
+    const search_plan p = plan_search(c.request, LIGHT, 30);
+    EXPECT_EQ(p.hard_ms, c.hard_ms) << c.name;
+    EXPECT_EQ(p.depth, c.depth) << c.name;
+    EXPECT_EQ(p.nodes, c.nodes) << c.name;
+    EXPECT_EQ(p.analysis, c.analysis) << c.name;
+    EXPECT_EQ(p.soft_ms, 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FixedPlans, ::testing::ValuesIn(fixed_cases));
+
+}  // namespace
