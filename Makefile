@@ -2,7 +2,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb package-check perft-check perft-bench search-bench match xboard-match soak fuzz fuzz-smoke fuzz-sessions test-sanitize clean
+.PHONY: all build run test install deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize clean
 
 all: build
 
@@ -69,6 +69,24 @@ xboard-match: build
 SOAK_GAMES ?= 100
 soak: build
 	python3 tools/soak.py --games $(SOAK_GAMES)
+
+# Keldra over UCI against Fairy-Max and a handicapped Fairy-Stockfish under cutechess-cli, gothic and
+# capablanca; prints the scores, writes PGNs to build/cutechess/: make cutechess-match CC_GAMES=100
+CC_GAMES ?= 20
+CC_TC ?= 10+0.1
+CUTECHESS_BUILD := ../shared/cutechess/build.sh
+cutechess-match: build
+	bash $(CUTECHESS_BUILD) >/dev/null
+	python3 tools/cutechess_match.py --games $(CC_GAMES) --tc $(CC_TC)
+
+# The short cutechess-cli check of CI: four games against Fairy-Max; fails on any fault.
+cutechess-check: build
+	bash $(CUTECHESS_BUILD) >/dev/null
+	python3 tools/cutechess_match.py --quick --concurrency 2
+
+# How fast the UCI mode answers stop and isready while it searches.
+uci-latency: build
+	python3 tools/uci_latency.py
 
 # Coverage-guided fuzzing of console and xboard sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300
