@@ -108,26 +108,28 @@ def depth_equals_console(path, failures):
     uci.close()
 
 
+def thinks_until_stopped(uci, position, under_way):
+    """Starts "go infinite" on the position; once a line starting with `under_way` has come, "isready"
+    must be answered with no best move before it. Returns the best move "stop" then brings."""
+    uci.send(position)
+    uci.send("go infinite")
+    uci.lines_until(under_way)
+    uci.send("isready")
+    early = [l for l in uci.lines_until("readyok") if l.startswith("bestmove")]
+    uci.send("stop")
+    return early, uci.lines_until("bestmove")[-1].split()
+
+
 def stop_isready_quit(path, failures):
     uci = Uci(path)
-    uci.send("position startpos")
-    uci.send("go infinite")
-    uci.lines_until("info depth 3")
-    uci.send("isready")
-    lines = uci.lines_until("readyok")
-    check(not any(l.startswith("bestmove") for l in lines), "bestmove before stop in go infinite", failures)
-    uci.send("stop")
-    best = uci.lines_until("bestmove")[-1].split()
+    early, best = thinks_until_stopped(uci, "position startpos", "info depth 3")
+    check(not early, f"{early} before stop in go infinite", failures)
     check(len(best) == 2 and re.fullmatch(r"[a-j]\d[a-j]\d", best[1]) is not None, f"after stop: {best}", failures)
     # A search that finishes by itself still waits for stop in go infinite: a mate in one.
-    uci.send("position fen k9/10/1K8/10/10/10/10/7R2 w - - 0 1")
-    uci.send("go infinite")
-    uci.lines_until("info depth 1 score mate 1")
-    uci.send("isready")
-    lines = uci.lines_until("readyok")
-    check(not any(l.startswith("bestmove") for l in lines), "bestmove without stop after a mate", failures)
-    uci.send("stop")
-    check(uci.lines_until("bestmove")[-1] == "bestmove h1h8", "mate in one after stop", failures)
+    early, best = thinks_until_stopped(uci, "position fen k9/10/1K8/10/10/10/10/7R2 w - - 0 1",
+                                       "info depth 1 score mate 1")
+    check(not early, f"{early} without stop after a mate", failures)
+    check(best == ["bestmove", "h1h8"], f"mate in one after stop: {best}", failures)
     # quit in the middle of a search ends the process.
     uci.send("position startpos")
     uci.send("go infinite")
