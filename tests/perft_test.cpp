@@ -56,7 +56,7 @@ const PerftCase perft_cases[] = {
     {"EnPassantTakesCheckingPawn", "9k/10/10/2PpP5/4K5/10/10/9r w - d6", 5, 184390},
     {"EnPassantFieldNotReal", "5k4/p2p6/10/10/4P5/10/P9/5K4 b - e3", 6, 536227},
     // Promotions to all six pieces, by step and by capture.
-    {"PromotionsByStepAndCaptureBothColours", "r1n2k3r/1P6P1/10/10/7K2/5N4/2p1p5/3R6 w - -", 3, 103539},
+    {"PromotionsByStepAndCaptureBothColors", "r1n2k3r/1P6P1/10/10/7K2/5N4/2p1p5/3R6 w - -", 3, 103539},
     {"DarkPromotionsGivingChecks", "k9/10/10/10/10/1p3K4/4p1p3/3R3R2 b - -", 4, 219724},
     // Checks by the archbishop and the chancellor, along lines and by knight jumps, and double checks.
     {"ArchbishopJumpCheck", "5k4/p9/10/B9/10/4a5/4PPP3/R4K4 w Q -", 5, 468134},

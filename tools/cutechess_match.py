@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Keldra in UCI mode against Fairy-Max and a handicapped Fairy-Stockfish, run by cutechess-cli.
 
-Plays gothic and capablanca against each opponent (games in pairs, colours swapped), several games
+Plays gothic and capablanca against each opponent (games in pairs, colors swapped), several games
 at once, writes one PGN per match under build/cutechess/, and prints each score. The exit status is
 1 when any game ends in an illegal move, a loss on time, a disconnection, a stalled connection or a
 result error, or when cutechess-cli fails. --quick is the short check CI runs: four games of gothic
 against Fairy-Max.
 
     python3 tools/cutechess_match.py [--games 20] [--tc 10+0.1] [--concurrency N] [--quick]
+                                     [--variants gothic,capablanca] [--opponents fairymax,fairy-stockfish]
 """
 
 import argparse
@@ -23,22 +24,27 @@ QUICK_GAMES = 4
 QUICK_CONTROL = "5+0.05"
 
 
-def pairings(quick):
+VARIANTS = ("gothic", "capablanca")
+OPPONENTS = {"fairymax": fairy_max, "fairy-stockfish": lambda: fairy_stockfish(STOCKFISH_SKILL)}
+
+
+def pairings(quick, variants, opponents):
     """The matches to play."""
     if quick:
         return [Pairing("gothic", fairy_max())]
-    return [Pairing(variant, opponent) for opponent in (fairy_max(), fairy_stockfish(STOCKFISH_SKILL))
-            for variant in ("gothic", "capablanca")]
+    return [Pairing(variant, OPPONENTS[name]()) for name in opponents for variant in variants]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--engine", default=KELDRA)
-    parser.add_argument("--games", type=int, default=20, help="games per match (even: pairs of colours)")
+    parser.add_argument("--games", type=int, default=20, help="games per match (even: pairs of colors)")
     parser.add_argument("--tc", default="10+0.1", help="time control, cutechess-cli's tc= form")
     parser.add_argument("--concurrency", type=int, default=max(1, (os.cpu_count() or 2) - 1))
     parser.add_argument("--quick", action="store_true", help=f"{QUICK_GAMES} games of gothic against Fairy-Max "
                                                              f"at {QUICK_CONTROL}")
+    parser.add_argument("--variants", default=",".join(VARIANTS), help="comma-separated, of: " + ", ".join(VARIANTS))
+    parser.add_argument("--opponents", default=",".join(OPPONENTS), help="comma-separated, of: " + ", ".join(OPPONENTS))
     parser.add_argument("--verbose", action="store_true", help="print cutechess-cli's output as it comes")
     args = parser.parse_args()
     games, control = (QUICK_GAMES, QUICK_CONTROL) if args.quick else (args.games, args.tc)
@@ -49,7 +55,7 @@ def main():
         return 1
     os.makedirs(OUT_DIR, exist_ok=True)
     faults = 0
-    for pairing in pairings(args.quick):
+    for pairing in pairings(args.quick, args.variants.split(","), args.opponents.split(",")):
         pgn = os.path.join(OUT_DIR, f"{pairing.variant}-{pairing.opponent.name}.pgn")
         result = run_match(pairing, games, control, args.concurrency, pgn, args.engine,
                            log=print if args.verbose else None)

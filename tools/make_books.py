@@ -91,14 +91,14 @@ def main():
             print_settings(args.depth, args.workers, args.engine, log)
             args.out.mkdir(parents=True, exist_ok=True)
             results = []
-            for colour, name in ((0, WHITE_BOOK), (1, BLACK_BOOK)):
-                book = build_book(pool, args.depth, colour, log)
+            for color, name in ((0, WHITE_BOOK), (1, BLACK_BOOK)):
+                book = build_book(pool, args.depth, color, log)
                 n = check_legal(pool, book, name, problems)
                 log("  %s: every move of %d distinct lines legal "
                     "(%d positions checked)"
                     % (name, len(set(book)), n) if not problems else
                     "  %s: legality problems found" % name)
-                results.append((name, book, colour == 1))
+                results.append((name, book, color == 1))
             if not problems:
                 for name, book, _ in results:
                     write_book(args.out / name, book)

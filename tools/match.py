@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A match of Keldra against Fairy-Max over the xboard protocol, colours alternating.
+"""A match of Keldra against Fairy-Max over the xboard protocol, colors alternating.
 
 Usage:
     tools/match.py [--games N] [--keldra-tc TC] [--fairy-tc TC] [--ply-cap N]
@@ -65,8 +65,8 @@ def main():
             try:
                 game = xg.play_game(xg.Game(keldra_white), keldra, fairy, judge, interface)
             except EngineFault as fault:
-                colour = "white" if keldra_white else "black"
-                print(f"Game {number} (Keldra {colour}) aborted: {fault}", flush=True)
+                color = "white" if keldra_white else "black"
+                print(f"Game {number} (Keldra {color}) aborted: {fault}", flush=True)
                 faults.append((number, str(fault)))
                 if fault.engine == judge.name:
                     raise

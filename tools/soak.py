@@ -6,7 +6,7 @@ Usage:
                   [--ply-cap N] [--move-timeout S] [--sigint always|once|never]
                   [--books [DIR] | --no-books] [--engine PATH] [--log-dir DIR] [--verbose]
 
-Each game starts a fresh Keldra (in xboard mode) and a fresh Fairy-Max; colours
+Each game starts a fresh Keldra (in xboard mode) and a fresh Fairy-Max; colors
 alternate, game 1 has Keldra as white, and --jobs games run side by side.  The
 script plays the interface: it keeps a wall clock for each side (the time from
 sending the opponent's move, or "go", to the arrival of the "move" line is taken

@@ -190,16 +190,16 @@ class Node:
         self.prob = prob
 
 
-def line_length(branch_ply, book_colour):
+def line_length(branch_ply, book_color):
     """Target length for a line whose branching ended at branch_ply."""
     n = min(max(branch_ply + TAIL_PLIES, MIN_PLIES), MAX_PLIES)
     # White book lines end on a white move (odd length), black on black.
-    if n % 2 != (1 if book_colour == 0 else 0):
+    if n % 2 != (1 if book_color == 0 else 0):
         n = n + 1 if n < MAX_PLIES else n - 1
     return n
 
 
-def grow(pool, depth, book_colour, log):
+def grow(pool, depth, book_color, log):
     """Best-first tree growth; returns the open lines as Nodes."""
     frontier = [Node((), fractions.Fraction(1))]
     closed = set()          # lines that cannot be expanded
@@ -214,13 +214,13 @@ def grow(pool, depth, book_colour, log):
         jobs = []
         for n in batch:
             ply = len(n.moves)
-            book = ply % 2 == book_colour
+            book = ply % 2 == book_color
             jobs.append((list(n.moves), search_width(book, ply)))
         results = pool.search(jobs, depth)
         expanded = {}
         for n, res in zip(batch, results):
             ply = len(n.moves)
-            chosen = choose(res, ply % 2 == book_colour, ply)
+            chosen = choose(res, ply % 2 == book_color, ply)
             if not chosen:
                 closed.add(n.moves)
                 continue
@@ -238,10 +238,10 @@ def grow(pool, depth, book_colour, log):
     return frontier
 
 
-def extend(pool, depth, leaves, book_colour, log):
+def extend(pool, depth, leaves, book_color, log):
     """Continue each open line with best moves to its target length."""
     lines = [list(n.moves) for n in leaves]
-    targets = [line_length(len(n.moves), book_colour) for n in leaves]
+    targets = [line_length(len(n.moves), book_color) for n in leaves]
     active = [i for i in range(len(lines)) if len(lines[i]) < targets[i]]
     while active:
         log("    %3d lines still growing" % len(active))
@@ -271,13 +271,13 @@ def repetitions(probs):
     return counts(scale)
 
 
-def build_book(pool, depth, book_colour, log):
+def build_book(pool, depth, book_color, log):
     """One book: the tree grown, its lines extended, repeated by probability and sorted."""
-    name = "white" if book_colour == 0 else "black"
+    name = "white" if book_color == 0 else "black"
     log("  %s book: growing the tree" % name)
-    leaves = grow(pool, depth, book_colour, log)
+    leaves = grow(pool, depth, book_color, log)
     log("  %s book: extending %d lines" % (name, len(leaves)))
-    lines = extend(pool, depth, leaves, book_colour, log)
+    lines = extend(pool, depth, leaves, book_color, log)
     reps = repetitions([n.prob for n in leaves])
     book = []
     for line, r in zip(lines, reps):

@@ -70,7 +70,7 @@ class MatchResult:
 
 
 def command(pairing, games, control, concurrency, pgn, engine=KELDRA, book_dir=BOOK_DIR):
-    """The cutechess-cli command line of a match (games played in pairs with colours swapped)."""
+    """The cutechess-cli command line of a match (games played in pairs with colors swapped)."""
     keldra = [f"cmd={engine}", f"dir={book_dir}", "proto=uci", f"name={KELDRA_NAME}"]
     return [peer_path("cutechess-cli"), "-variant", pairing.variant,
             "-engine", *keldra, "-engine", *pairing.opponent.options, f"name={pairing.opponent.name}",

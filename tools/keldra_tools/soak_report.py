@@ -12,10 +12,10 @@ FAULT_NAMES = {"crash": "crashes", "illegal": "illegal moves", "hang": "hangs",
 
 def game_line(rec):
     """The line printed for a finished game, with its faults and notes below it."""
-    colour = "white" if rec.keldra_white else "black"
+    color = "white" if rec.keldra_white else "black"
     score = {"win": "W", "draw": "D", "loss": "L"}[rec.keldra_score()] if rec.scored() else "-"
     clock = f"{rec.keldra_low_clock:5.2f}" if rec.keldra_low_clock is not None else "    -"
-    text = (f"{rec.number:4d}  K={colour:5s}  {rec.result:7s} {score}  {len(rec.moves):3d} plies  "
+    text = (f"{rec.number:4d}  K={color:5s}  {rec.result:7s} {score}  {len(rec.moves):3d} plies  "
             f"K low clock {clock} s  {rec.seconds:5.1f} s  {rec.reason}")
     for engine, kind, message in rec.faults:
         text += f"\n      FAULT {engine} {kind}: {message}"
