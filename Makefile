@@ -38,10 +38,10 @@ deb:
 	cd $(PKG_DIR)/build && cpack -B $(CURDIR)/$(PKG_DIR)
 
 # The package installed into a clean Debian chroot and tried there as a user would (needs root;
-# cutechess-cli is taken from CUTECHESS_CLI or the PATH): make package-check
-CUTECHESS_CLI ?=
+# cutechess-cli is CUTECHESS_CLI, else the one on the PATH or built by ../shared/cutechess): make package-check
+CUTECHESS_CLI ?= $(shell cd tools && python3 -m keldra_tools.peers cutechess-cli 2>/dev/null)
 package-check: deb
-	CUTECHESS_CLI=$(CUTECHESS_CLI) bash tools/package-check
+	CUTECHESS_CLI=$(CUTECHESS_CLI) bash tools/package_check.sh
 
 # Differential perft against an independent engine over random playouts: make perft-check SEED=7
 SEED ?= 1

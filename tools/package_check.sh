@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The Debian package tried as a user would: a fresh clean Debian chroot (tools/debian-chroot), the
+# The Debian package tried as a user would: a fresh clean Debian chroot (tools/debian_chroot.sh), the
 # package installed there with dpkg -i, used from unrelated folders (console book move, man page,
 # a game under xboard, a game under cutechess-cli over UCI), then removed with dpkg -r
-# (tools/package-check-steps). Prints the evidence and a summary; the log is build-pkg/package-check.log.
+# (tools/package_check_steps.sh). Prints the evidence and a summary; the log is build-pkg/package-check.log.
 #
-#   tools/package-check [PACKAGE.deb]      (default: the newest build-pkg/keldra_*.deb; make deb)
+#   tools/package_check.sh [PACKAGE.deb]      (default: the newest build-pkg/keldra_*.deb; make deb)
 #
 # Needs root. cutechess-cli is copied into the chroot from $CUTECHESS_CLI or the PATH; the chroot
 # gets the Qt 6 core library it needs from the Debian mirror. The checks run in private mount, pid
@@ -22,10 +22,10 @@ cutechess=${CUTECHESS_CLI:-$(command -v cutechess-cli || true)}
 start=$SECONDS
 
 echo "package-check: $(basename "$deb") in a clean chroot at $check_root"
-"$root/tools/debian-chroot" "$check_root"
+"$root/tools/debian_chroot.sh" "$check_root"
 mkdir -p "$check_root/tmp/check"
 cp "$deb" "$check_root/tmp/check/"
-cp "$root/tools/package-check-steps" "$check_root/tmp/check/"
+cp "$root/tools/package_check_steps.sh" "$check_root/tmp/check/"
 if [ -n "$cutechess" ] && [ -x "$cutechess" ]; then
   cp "$cutechess" "$check_root/usr/local/bin/cutechess-cli"
   echo "package-check: cutechess-cli from $cutechess"
@@ -35,7 +35,7 @@ echo "package-check: chroot ready after $((SECONDS - start)) s"
 status=0
 unshare --mount --pid --net --fork sh -c '
   mount -t proc proc "$1/proc"
-  exec chroot "$1" /bin/bash /tmp/check/package-check-steps "/tmp/check/$2"' \
+  exec chroot "$1" /bin/bash /tmp/check/package_check_steps.sh "/tmp/check/$2"' \
   sh "$check_root" "$(basename "$deb")" 2>&1 | tee "$log" || status=$?
 echo
 echo "package-check: $((SECONDS - start)) s in all (exit $status); log $log"

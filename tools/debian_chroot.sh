@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A clean Debian system for trying the package as a user would: unpacks a fresh copy into DIR.
 #
-#   tools/debian-chroot [--rebuild] DIR
+#   tools/debian_chroot.sh [--rebuild] DIR
 #
 # The first run makes the base image build-pkg/debian-base.tar: a minimal system (debootstrap
 # minbase) of this machine's Debian release from this machine's Debian mirror, with the programs a
@@ -20,14 +20,14 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --rebuild) rebuild=1 ;;
     -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    -*) echo "debian-chroot: unknown argument $1" >&2; exit 2 ;;
+    -*) echo "debian_chroot.sh: unknown argument $1" >&2; exit 2 ;;
     *) target=$1 ;;
   esac
   shift
 done
-[ -n "$target" ] || { echo "debian-chroot: name the folder to unpack into" >&2; exit 2; }
-[ "$(id -u)" -eq 0 ] || { echo "debian-chroot: needs root (debootstrap, chroot)" >&2; exit 2; }
-command -v debootstrap >/dev/null || { echo "debian-chroot: apt-get install debootstrap" >&2; exit 2; }
+[ -n "$target" ] || { echo "debian_chroot.sh: name the folder to unpack into" >&2; exit 2; }
+[ "$(id -u)" -eq 0 ] || { echo "debian_chroot.sh: needs root (debootstrap, chroot)" >&2; exit 2; }
+command -v debootstrap >/dev/null || { echo "debian_chroot.sh: apt-get install debootstrap" >&2; exit 2; }
 
 # This machine's Debian release name.
 codename() {
@@ -59,14 +59,14 @@ make_image() {
   local suite mirror scratch
   suite=$(codename)
   mirror=$(host_mirror "$suite")
-  [ -n "$mirror" ] || { echo "debian-chroot: no Debian source for $suite in /etc/apt" >&2; exit 1; }
+  [ -n "$mirror" ] || { echo "debian_chroot.sh: no Debian source for $suite in /etc/apt" >&2; exit 1; }
   scratch="$root/build-pkg/debian-base.tmp"
   rm -rf "$scratch"
   mkdir -p "$scratch"
-  echo "debian-chroot: debootstrap $suite from $mirror" >&2
+  echo "debian_chroot.sh: debootstrap $suite from $mirror" >&2
   debootstrap --variant=minbase "$suite" "$scratch" "$mirror" >"$root/build-pkg/debootstrap.log" 2>&1 ||
     { tail -20 "$root/build-pkg/debootstrap.log" >&2; exit 1; }
-  echo "debian-chroot: installing ${peers[*]}" >&2
+  echo "debian_chroot.sh: installing ${peers[*]}" >&2
   # A private mount namespace: the /proc mounted for apt vanishes with it.
   unshare --mount --fork sh -c '
     mount -t proc proc "$1/proc"
@@ -86,10 +86,10 @@ target=$(cd "$target" && pwd)
 # The folder is emptied as root: only a folder under build-pkg/ with nothing mounted in it.
 case "$target" in
   "$root"/build-pkg/?*) ;;
-  *) echo "debian-chroot: $target is not a folder under $root/build-pkg/" >&2; exit 2 ;;
+  *) echo "debian_chroot.sh: $target is not a folder under $root/build-pkg/" >&2; exit 2 ;;
 esac
 if awk '{ print $2 }' /proc/mounts | grep -q "^$target/"; then
-  echo "debian-chroot: something is mounted under $target" >&2
+  echo "debian_chroot.sh: something is mounted under $target" >&2
   exit 1
 fi
 if [ "$rebuild" -eq 1 ] || [ ! -f "$image" ]; then make_image; fi

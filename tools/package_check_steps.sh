@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The steps of the package check, run as root inside the clean chroot that tools/package-check
+# The steps of the package check, run as root inside the clean chroot that tools/package_check.sh
 # prepares: install the package, use it as the user "player" from folders that have nothing to do
 # with it (console, man page, a game under xboard, a game under cutechess-cli), remove it, and
 # check that nothing of it is left. Prints each step with its evidence; exits 1 when a step fails.
 #
-#   package-check-steps PACKAGE.deb
+#   package_check_steps.sh PACKAGE.deb
 set -uo pipefail
 
 deb=$1
@@ -24,7 +24,7 @@ step() {
   printf '\n== %s\n' "$step_name"
 }
 
-# Records the outcome of the current step: PASS, FAIL, PENDING or SKIPPED, with a reason.
+# Records the outcome of the current step: PASS, FAIL or SKIPPED, with a reason.
 outcome() {
   local verdict=$1 reason=${2:-}
   results+=("$(printf '%-8s %-62s %4ss  %s' "$verdict" "$step_name" $((SECONDS - step_start)) "$reason")")
@@ -147,7 +147,7 @@ if ! command -v cutechess-cli >/dev/null; then
 elif ! as_player "printf 'uci\nquit\n' | timeout $console_limit keldra" | grep -q 'uciok$'; then
   echo "player: printf 'uci\\nquit\\n' | keldra  gives no 'uciok' line"
   echo "player: cutechess-cli --version -> $(as_player 'cutechess-cli --version' | head -n 1)"
-  outcome PENDING "the installed keldra has no UCI mode yet"
+  outcome FAIL "the installed keldra does not answer uci with uciok"
 else
   as_player "mkdir -p ~/cutechess-game && cd ~/cutechess-game && timeout $game_limit \
     cutechess-cli -variant gothic -games 1 -each tc=60 -pgnout game.pgn \
