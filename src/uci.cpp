@@ -35,7 +35,6 @@ constexpr int PENDING_LINES = 4;
 constexpr int REASON_SIZE = 256;
 constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-constexpr int MS_PER_SECOND_LL = 1000;
 
 // Options.
 bool own_book = true;
@@ -150,7 +149,7 @@ void format_score(int score, char* out, size_t size) {
 void report_iteration(int depth, int score, const move* pv_line, int length) {
     const int time = elapsed_ms();
     const unsigned long long counted = static_cast<unsigned>(nodes);
-    const unsigned long long nps = counted * MS_PER_SECOND_LL / static_cast<unsigned long long>(time > 0 ? time : 1);
+    const unsigned long long nps = counted * MS_PER_SECOND / static_cast<unsigned long long>(time > 0 ? time : 1);
     char score_text[32];
     format_score(score, score_text, sizeof score_text);
     std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu pv", depth, score_text, time, counted,
@@ -355,22 +354,33 @@ void announce() {
     send("uciok");
 }
 
+// What a command word does with the words after it.
+struct uci_command {
+    const char* word;
+    void (*run)(char** words, int count);
+};
+
+// "stop" and "ponderhit" with no search running, "debug" and any unknown word do nothing.
+constexpr uci_command COMMANDS[] = {
+    {"uci", [](char**, int) { announce(); }},
+    {"isready", [](char**, int) { send("readyok"); }},
+    {"ucinewgame", [](char**, int) { reset_tables(); }},
+    {"position", command_position},
+    {"go", command_go},
+    {"setoption", command_setoption},
+    {"quit", [](char**, int) { quit_requested = true; }},
+};
+
 // Runs one command line; false when the mode is to end.
 bool run_command(char* text) {
     static char* words[UCI_MAX_WORDS];
     const int count = split_words(text, words, UCI_MAX_WORDS);
     if (count == 0) return true;
-    const char* command = words[0];
-    char** args = words + 1;
-    const int arg_count = count - 1;
-    if (std::strcmp(command, "quit") == 0) return false;
-    if (std::strcmp(command, "uci") == 0) announce();
-    else if (std::strcmp(command, "isready") == 0) send("readyok");
-    else if (std::strcmp(command, "ucinewgame") == 0) reset_tables();
-    else if (std::strcmp(command, "position") == 0) command_position(args, arg_count);
-    else if (std::strcmp(command, "go") == 0) command_go(args, arg_count);
-    else if (std::strcmp(command, "setoption") == 0) command_setoption(args, arg_count);
-    // "stop" and "ponderhit" with no search running, "debug" and anything unknown: nothing to do.
+    for (const uci_command& c : COMMANDS) {
+        if (std::strcmp(words[0], c.word) != 0) continue;
+        c.run(words + 1, count - 1);
+        break;
+    }
     return !quit_requested;
 }
 
