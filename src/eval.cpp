@@ -303,6 +303,7 @@ void store_pawn_hash(int light, int dark) {
     e.light_score = static_cast<int16_t>(light);
     e.dark_score = static_cast<int16_t>(dark);
     e.key = pawn_dynhash;
+    pawn_hash_table_written = true;
 }
 
 // Forgets the full piece material; start-up computes it again.

@@ -14,6 +14,8 @@ hash_entry* hashtable = nullptr;
 pawn_hash_entry* pawnhashtable = nullptr;
 uint32_t hash_mask;
 uint32_t pawn_hash_mask;
+bool hash_table_written = false;
+bool pawn_hash_table_written = false;
 
 namespace {
 
@@ -52,7 +54,7 @@ void set_hash_masks() {
     pawn_hash_mask = PAWN_HASH_ENTRIES - 2;
 }
 
-// Allocates both tables once at start-up; failure ends the process.
+// Allocates both tables once at start-up, zero-filled; failure ends the process.
 void alloc_hash_tables() {
     std::printf("Creating hashtable...\n");
     hashtable = static_cast<hash_entry*>(alloc_table(HASH_TABLE_BYTES));
@@ -66,13 +68,17 @@ void alloc_hash_tables() {
         std::printf("Error: not enough memory for pawn hashtable\n");
         std::exit(1);
     }
+    hash_table_written = false;
+    pawn_hash_table_written = false;
 }
 
-// Zeroes every entry of both tables.
+// Zeroes every entry of both tables; a table nothing was stored in since is zero already.
 void clear_hash_tables() {
     std::printf("Resetting hashtables...\n");
-    std::memset(static_cast<void*>(hashtable), 0, HASH_TABLE_BYTES);
-    std::memset(static_cast<void*>(pawnhashtable), 0, PAWN_HASH_TABLE_BYTES);
+    if (hash_table_written) std::memset(static_cast<void*>(hashtable), 0, HASH_TABLE_BYTES);
+    if (pawn_hash_table_written) std::memset(static_cast<void*>(pawnhashtable), 0, PAWN_HASH_TABLE_BYTES);
+    hash_table_written = false;
+    pawn_hash_table_written = false;
 }
 
 // Releases both tables at shut-down.
@@ -112,4 +118,5 @@ void store_hash(int depth, int score, move best, int flag) {
     target->score = static_cast<int16_t>(score);
     target->depth = static_cast<int8_t>(depth);
     target->flag = static_cast<int8_t>(flag);
+    hash_table_written = true;
 }

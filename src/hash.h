@@ -45,6 +45,10 @@ extern hash_entry* hashtable;
 extern pawn_hash_entry* pawnhashtable;
 extern uint32_t hash_mask;
 extern uint32_t pawn_hash_mask;
+// Whether an entry of each table may have been written since the table was mapped or last zeroed:
+// a table still clean needs no zeroing, so its pages stay untouched until a search uses them.
+extern bool hash_table_written;
+extern bool pawn_hash_table_written;
 
 // Starts loading the bucket of `key`, so that the probe that follows soon finds it in cache.
 inline void prefetch_hash(uint64_t key) { __builtin_prefetch(&hashtable[static_cast<uint32_t>(key) & hash_mask]); }
