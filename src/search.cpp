@@ -108,7 +108,8 @@ int quiesce(int alpha, int beta) {
 
     for (int i = first; i < last; ++i) {
         pick_best_move(i, last);
-        if (move_stack[i].score < 0) continue;
+        // The best remaining score is below zero, so every later one is too: none is searched.
+        if (move_stack[i].score < 0) break;
         const move m = move_stack[i].m;
         if (!makemove(m)) continue;
         const int v = -quiesce(-beta, -alpha);
@@ -127,7 +128,7 @@ int search(int alpha, int beta, int depth, int root) {
     pv_length[ply] = ply;
     if (ply > 0 && count_repetitions() != 0) return 0;
 
-    const int in_check = side_in_check(side);
+    const int in_check = side_to_move_in_check() ? 1 : 0;
     const int extension = in_check ? 1 : 0;
 
     int hash_score = 0;
