@@ -1,7 +1,8 @@
-// Attack detection over the mailbox, with the in-check answer remembered per position.
+// Attack detection over the square sets, with the in-check answer remembered per position.
 #include "attacks.h"
 
 #include <cstring>
+#include <utility>
 
 #include "position.h"
 
@@ -10,6 +11,21 @@ namespace {
 // Whether the side to move at each game_ply was in check, for the position with the recorded serial.
 uint64_t check_known_serial[GAME_HISTORY_SIZE];
 bool check_known_value[GAME_HISTORY_SIZE];
+
+// Whether the piece nearest to `square` along ray `direction` belongs to `movers`.
+inline bool nearest_on_ray_is(int square, int direction, square_set movers) {
+    const square_set ray = ray_sets[direction][square];
+    if ((movers & ray) == 0) return false;
+    return (movers & square_bit(nearest_on_ray(occupied & ray, direction))) != 0;
+}
+
+// Whether the piece nearest to `square` along any of the rays DIRS belongs to `movers`.
+template <int... DIRS>
+inline bool nearest_on_rays_is(int square, square_set movers, std::integer_sequence<int, DIRS...>) {
+    return (nearest_on_ray_is(square, DIRS, movers) || ...);
+}
+using line_directions = std::integer_sequence<int, 0, 1, 2, 3>;
+using diagonal_directions = std::integer_sequence<int, 4, 5, 6, 7>;
 
 }  // namespace
 
@@ -25,22 +41,14 @@ int is_attacked(int square, int by_side) {
         if (col != 0 && is_piece(square - 11, DARK, PAWN)) return 1;
         if (col != LAST_FILE && is_piece(square - 9, DARK, PAWN)) return 1;
     }
-    const int origin = mailbox80_to_144[square];
-    for (int d : move_offsets[KNIGHT]) {
-        const int s = mailbox144_to_80[origin + d];
-        if (s >= 0 && color[s] == by_side && jumps_like_knight(piece[s])) return 1;
-    }
-    for (int d : DIAGONAL_STEPS) {
-        const int s = first_occupied_from(square, d);
-        if (s >= 0 && color[s] == by_side && moves_diagonally(piece[s])) return 1;
-    }
-    for (int d : LINE_STEPS) {
-        const int s = first_occupied_from(square, d);
-        if (s >= 0 && color[s] == by_side && moves_along_lines(piece[s])) return 1;
-    }
+    if (knight_jumpers[by_side] & knight_sets[square]) return 1;
+    const square_set diagonal = diagonal_movers[by_side];
+    if ((diagonal & diagonal_sets[square]) && nearest_on_rays_is(square, diagonal, diagonal_directions{})) return 1;
+    const square_set line = line_movers[by_side];
+    if ((line & line_sets[square]) && nearest_on_rays_is(square, line, line_directions{})) return 1;
     const int k = king_square[by_side];
     if (k != NO_SQUARE) {
-        int d = mailbox80_to_144[k] - origin;
+        int d = mailbox80_to_144[k] - mailbox80_to_144[square];
         if (d < 0) d = -d;
         if (d == 1 || d == 11 || d == 12 || d == 13) return 1;
     }
@@ -67,9 +75,8 @@ bool side_to_move_in_check() {
 bool discovers_attack(int k, int from, int by_side) {
     const int d = ray_step[k][from];
     if (d == 0) return false;
-    const int s = first_occupied_from(k, d);
-    if (s < 0 || color[s] != by_side) return false;
-    return is_diagonal_step(d) ? moves_diagonally(piece[s]) : moves_along_lines(piece[s]);
+    const int dir = direction_of_step[d + RAY_STEP_OFFSET];
+    return nearest_on_ray_is(k, dir, dir < FIRST_DIAGONAL_DIRECTION ? line_movers[by_side] : diagonal_movers[by_side]);
 }
 
 // Forgets every cached answer (serial 0 comes before any set-up, so no position is known).

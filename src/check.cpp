@@ -169,10 +169,10 @@ int check_piecelist() {
             }
         }
     }
-    int occupied = 0;
+    int occupied_squares = 0;
     int colored = 0;
     for (int s = 0; s < SQUARES; ++s) {
-        if (piece[s] != EMPTY) ++occupied;
+        if (piece[s] != EMPTY) ++occupied_squares;
         if (color[s] == EMPTY) {
             if (board2pl[s] != -1) {
                 std::printf("board2pl[%d] = %d, is not empty and the color is %d\n", s, board2pl[s], color[s]);
@@ -183,8 +183,8 @@ int check_piecelist() {
             ++colored;
         }
     }
-    if (listed != occupied) {
-        std::printf("Aantal %d does not match with aantal_pieces %d\n", listed, occupied);
+    if (listed != occupied_squares) {
+        std::printf("Aantal %d does not match with aantal_pieces %d\n", listed, occupied_squares);
         return 1;
     }
     if (listed != colored) {

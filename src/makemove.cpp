@@ -80,9 +80,7 @@ inline void move_castling_rook(const castling_rule& r) {
     const int to = r.rook_to;
     color[to] = color[from];
     piece[to] = piece[from];
-    board2pl[to] = board2pl[from];
-    piecelist[side][ROOK].squares[board2pl[to]] = static_cast<int8_t>(to);
-    board2pl[from] = -1;
+    piecelist_move(from, to, side, ROOK);
     dynhash ^= piece_key(to, ROOK, side) ^ piece_key(from, ROOK, side);
     color[from] = EMPTY;
     piece[from] = EMPTY;
@@ -211,11 +209,9 @@ inline void put_back_castling_rook(int to) {
     const int now = r->rook_to;
     color[home] = side;
     piece[home] = ROOK;
-    board2pl[home] = board2pl[now];
-    piecelist[side][ROOK].squares[board2pl[home]] = static_cast<int8_t>(home);
+    piecelist_move(now, home, side, ROOK);
     color[now] = EMPTY;
     piece[now] = EMPTY;
-    board2pl[now] = -1;
 }
 
 // Puts the pawn captured en passant back.

@@ -22,6 +22,10 @@ int pawn_material[2];
 int pawn_rank[2][PAWN_RANK_FILES];
 piece_list piecelist[2][PIECE_KINDS];
 int board2pl[SQUARES];
+square_set occupied;
+square_set diagonal_movers[2];
+square_set line_movers[2];
+square_set knight_jumpers[2];
 int null_nesting;
 uint64_t position_serial;
 bool game_began_at_start;
@@ -33,6 +37,20 @@ history_record game_history[GAME_HISTORY_SIZE];
 namespace {
 
 uint64_t serial_counter;
+
+// Adds or removes the squares `squares` for piece p of side c in every square set it belongs to.
+inline void toggle_square_sets(square_set squares, int c, int p) {
+    occupied ^= squares;
+    if (moves_diagonally(p)) diagonal_movers[c] ^= squares;
+    if (moves_along_lines(p)) line_movers[c] ^= squares;
+    if (jumps_like_knight(p)) knight_jumpers[c] ^= squares;
+}
+
+// Empties every square set.
+void clear_square_sets() {
+    occupied = 0;
+    for (int c = LIGHT; c <= DARK; ++c) diagonal_movers[c] = line_movers[c] = knight_jumpers[c] = 0;
+}
 
 }  // namespace
 
@@ -112,6 +130,7 @@ void piecelist_append(int s, int c, int p) {
     l.squares[l.count] = static_cast<int8_t>(s);
     board2pl[s] = l.count;
     ++l.count;
+    toggle_square_sets(square_bit(s), c, p);
 }
 
 // Removes square s from its list; the last entry fills the gap.
@@ -122,6 +141,7 @@ void piecelist_remove(int s, int c, int p) {
     l.squares[board2pl[s]] = static_cast<int8_t>(last);
     board2pl[last] = board2pl[s];
     board2pl[s] = -1;
+    toggle_square_sets(square_bit(s), c, p);
 }
 
 // Moves a listed piece from `from` to `to`, keeping its slot.
@@ -129,9 +149,10 @@ void piecelist_move(int from, int to, int c, int p) {
     piecelist[c][p].squares[board2pl[from]] = static_cast<int8_t>(to);
     board2pl[to] = board2pl[from];
     board2pl[from] = -1;
+    toggle_square_sets(square_bit(from) | square_bit(to), c, p);
 }
 
-// Empties every square and every piece list.
+// Empties every square, every piece list and every square set.
 void clear_board() {
     for (int s = 0; s < SQUARES; ++s) {
         piece[s] = EMPTY;
@@ -140,6 +161,7 @@ void clear_board() {
     }
     for (auto& lists : piecelist)
         for (piece_list& l : lists) l = piece_list{};
+    clear_square_sets();
 }
 
 // Everything this module holds, back to the values the process starts with (the move stack's

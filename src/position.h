@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "geometry.h"
+#include "squaresets.h"
 #include "types.h"
 
 // ---------------------------------------------------------------- capacities
@@ -65,6 +66,12 @@ extern int pawn_material[2];
 extern int pawn_rank[2][PAWN_RANK_FILES];
 extern piece_list piecelist[2][PIECE_KINDS];
 extern int board2pl[SQUARES];
+// The occupied squares, and per side the squares of the pieces that attack along diagonals, along
+// lines and by knight jumps; kept in step with the piece lists.
+extern square_set occupied;
+extern square_set diagonal_movers[2];
+extern square_set line_movers[2];
+extern square_set knight_jumpers[2];
 extern int null_nesting;
 // Identifies the current position among all positions the process has had: every move, pass and
 // set-up makes a new one, and taking back restores the old one. It keys the in-check cache.
@@ -101,7 +108,7 @@ void init_pawn_rank();
 void update_pawn_rank(int s, int file, int limit_square, int whole_file);
 void compute_hash();
 
-// Piece-list operations.
+// Piece-list operations; each keeps the square sets in step.
 void piecelist_append(int s, int c, int p);
 void piecelist_remove(int s, int c, int p);
 void piecelist_move(int from, int to, int c, int p);

@@ -2,6 +2,7 @@
 #include "see.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "position.h"
 
@@ -25,30 +26,38 @@ inline bool pawn_attacks_from(int c, int d) {
     return d == -13 || d == -11;
 }
 
-// Lists the attacker that the ray from t in direction d meets first, if it attacks along that ray.
-void scan_ray(int t, int d, bool diagonal) {
-    int s = step_square(t, d);
-    if (s < 0) return;
-    const int first = piece[s];
-    if (first == KING || (diagonal && first == PAWN && pawn_attacks_from(color[s], d))) {
-        add_attacker(color[s], first);
+// Lists the piece nearest to t along ray DIR among the squares `pieces`, if it attacks t from there:
+// a slider of the ray's kind, or on the neighbouring square a king or a pawn that takes towards t.
+template <int DIR>
+inline void add_ray_attacker(int t, square_set pieces) {
+    const square_set on_ray = pieces & ray_sets[DIR][t];
+    if (on_ray == 0) return;
+    const int s = nearest_on_ray(on_ray, DIR);
+    const int p = piece[s];
+    constexpr bool diagonal = DIR >= FIRST_DIAGONAL_DIRECTION;
+    if (s == ray_neighbours[DIR][t] && (p == KING || (diagonal && p == PAWN && pawn_attacks_from(color[s], ray_steps[DIR])))) {
+        add_attacker(color[s], p);
         return;
     }
-    if (first == EMPTY) s = first_occupied_from(s, d);
-    if (s < 0) return;
-    const int p = piece[s];
     if (diagonal ? moves_diagonally(p) : moves_along_lines(p)) add_attacker(color[s], p);
+}
+
+// The rays in their order: the lines, then the diagonals.
+template <int... DIRS>
+inline void add_ray_attackers(int t, square_set pieces, std::integer_sequence<int, DIRS...>) {
+    (add_ray_attacker<DIRS>(t, pieces), ...);
 }
 
 }  // namespace
 
-// Appends the first piece along every line and diagonal, and every knight-jump piece, that attacks `t`.
-void collect_attackers(int t) {
-    for (int d : LINE_STEPS) scan_ray(t, d, false);
-    for (int d : DIAGONAL_STEPS) scan_ray(t, d, true);
+// Appends the attackers of t among the squares `pieces`: the first piece along every line and
+// diagonal that attacks from there, then every knight-jump piece.
+void collect_attackers(int t, square_set pieces) {
+    add_ray_attackers(t, pieces, std::make_integer_sequence<int, RAY_DIRECTIONS>{});
+    if (((knight_jumpers[LIGHT] | knight_jumpers[DARK]) & pieces & knight_sets[t]) == 0) return;
     for (int d : move_offsets[KNIGHT]) {
         const int s = step_square(t, d);
-        if (s >= 0 && jumps_like_knight(piece[s])) add_attacker(color[s], piece[s]);
+        if (s >= 0 && (pieces & square_bit(s)) && jumps_like_knight(piece[s])) add_attacker(color[s], piece[s]);
     }
 }
 
@@ -66,12 +75,10 @@ int see(move m) {
     const int f = move_from(m);
     const int t = move_to(m);
     attacker_count[LIGHT] = attacker_count[DARK] = 0;
-    const int mover_color = color[f];
     const int mover = piece[f];
-    color[f] = EMPTY;
-    piece[f] = EMPTY;
     add_attacker(side, mover);
-    collect_attackers(t);
+    // The mover is lifted off its square: a slider behind it attacks through.
+    collect_attackers(t, occupied & ~square_bit(f));
     victim_value = piece[t] == EMPTY ? 0 : piece_value[piece[t]];
     int result = victim_value;
     if (attacker_count[other_side] != 0) {
@@ -92,7 +99,5 @@ int see(move m) {
         for (; d > 0; --d) gain[d - 1] = -std::max(-gain[d - 1], gain[d]);
         result = gain[0];
     }
-    color[f] = mover_color;
-    piece[f] = mover;
     return result;
 }

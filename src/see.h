@@ -1,6 +1,7 @@
 // Static exchange evaluation: the material outcome of a capture sequence on one square.
 #pragma once
 
+#include "squaresets.h"
 #include "types.h"
 
 constexpr int ATTACKER_SLOTS = 16;
@@ -11,7 +12,8 @@ extern int victim_value;
 
 // Exchange value of move m for the side to move; a move to an empty square has victim value 0.
 int see(move m);
-// Appends the first piece along every line and diagonal, and every knight-jump piece, that attacks `t`.
-void collect_attackers(int square);
+// Appends the attackers of `square` among the squares `pieces`: the first piece along every line and
+// diagonal that attacks from there, then every knight-jump piece.
+void collect_attackers(int square, square_set pieces);
 // Brings side s's least valuable remaining attacker (the first of equals) to index `start`.
 int pick_least_attacker(int s, int start);
