@@ -237,6 +237,28 @@ int ep_capturable(int square) {
     return NO_SQUARE;
 }
 
+// The key after m: the side to move, the en passant squares, the mover, the captured piece and the rook.
+uint64_t key_after_move(move m) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int bits = move_bits(m);
+    const int mover = piece[from];
+    uint64_t key = dynhash ^ hash_side_key ^ piece_key(from, mover, side);
+    key ^= piece_key(to, (bits & MOVE_PROMOTE) ? move_promote(m) : mover, side);
+    if (piece[to] != EMPTY) key ^= piece_key(to, piece[to], other_side);
+    if (ep_square != NO_SQUARE) key ^= hash_ep_keys[ep_square];
+    if (bits & MOVE_EP) key ^= piece_key(ep_victim_square(to), PAWN, other_side);
+    if (bits & MOVE_PAWN2) {
+        const int skipped = ep_capturable(side == LIGHT ? to + FILES : to - FILES);
+        if (skipped != NO_SQUARE) key ^= hash_ep_keys[skipped];
+    }
+    if (bits & MOVE_CASTLE) {
+        const castling_rule* r = castling_rule_for(to);
+        if (r != nullptr) key ^= piece_key(r->rook_from, ROOK, side) ^ piece_key(r->rook_to, ROOK, side);
+    }
+    return key;
+}
+
 // Debug hook called around makemove; does nothing.
 void check_hook_move(const char*, move) {}
 

@@ -1,10 +1,15 @@
 // Making and taking back moves and passes, with the legality test after a move.
 #pragma once
 
+#include <cstdint>
+
 #include "types.h"
 
 // The square a pawn just skipped, if a pawn of the side now to move can take en passant there.
 int ep_capturable(int square);
+// The position key that playing move m would give, computed without playing it (to load its
+// hash bucket early).
+uint64_t key_after_move(move m);
 // Plays a generated move; returns 0 and leaves the position unchanged when it is illegal.
 int makemove(move m);
 // Undoes the last recorded move (or pass).

@@ -177,8 +177,8 @@ int search(int alpha, int beta, int depth, int root) {
     for (int i = first; i < last; ++i) {
         pick_best_move(i, last);
         const move m = move_stack[i].m;
+        prefetch_hash(key_after_move(m));
         if (!makemove(m)) continue;
-        prefetch_hash(dynhash);
         any_legal = true;
         int v;
         if (best == -INFINITE_SCORE) {
