@@ -6,98 +6,88 @@
 
 #include "position.h"
 
-int attackers[2][ATTACKER_SLOTS];
-int attacker_count[2];
-int victim_value;
-
 namespace {
 
-// The longest exchange: every attacker of both sides, plus the first capture.
-constexpr int MAX_EXCHANGE = 2 * (ATTACKER_SLOTS + 1) + 1;
+// The longest exchange: the first capture, then every attacker of both sides. A square has at most
+// one attacker per ray and per knight square, sixteen in all, so no side ever runs out of room.
+constexpr int MAX_EXCHANGE = 2 * RAY_DIRECTIONS + 2;
 
-// Lists piece code p for side c, dropping it when the list is full.
-inline void add_attacker(int c, int p) {
-    if (attacker_count[c] < ATTACKER_SLOTS) attackers[c][attacker_count[c]++] = p;
+// Counts one attacker of kind p for side c.
+inline void add_attacker(exchange_attackers& a, int c, int p) {
+    ++a.count[c][p];
+    a.kinds[c] |= 1u << p;
 }
 
-// Whether a pawn on the first diagonal square, reached from the target in direction d, attacks it.
-inline bool pawn_attacks_from(int c, int d) {
-    if (c == LIGHT) return d == 11 || d == 13;
-    return d == -13 || d == -11;
+// Takes side c's least valuable attacker out of the exchange and returns its kind (piece codes
+// run in the order of their values).
+inline int take_least_attacker(exchange_attackers& a, int c) {
+    const int p = __builtin_ctz(a.kinds[c]);
+    if (--a.count[c][p] == 0) a.kinds[c] &= ~(1u << p);
+    return p;
 }
 
-// Lists the piece nearest to t along ray DIR among the squares `pieces`, if it attacks t from there:
-// a slider of the ray's kind, or on the neighbouring square a king or a pawn that takes towards t.
-template <int DIR>
-inline void add_ray_attacker(int t, square_set pieces) {
-    const square_set on_ray = pieces & ray_sets[DIR][t];
-    if (on_ray == 0) return;
-    const int s = nearest_on_ray(on_ray, DIR);
-    const int p = piece[s];
-    constexpr bool diagonal = DIR >= FIRST_DIAGONAL_DIRECTION;
-    if (s == ray_neighbours[DIR][t] && (p == KING || (diagonal && p == PAWN && pawn_attacks_from(color[s], ray_steps[DIR])))) {
-        add_attacker(color[s], p);
-        return;
-    }
-    if (diagonal ? moves_diagonally(p) : moves_along_lines(p)) add_attacker(color[s], p);
-}
-
-// The rays in their order: the lines, then the diagonals.
+// Counts the slider nearest to t along each ray of DIRS among the squares `pieces`, when it is one
+// of `sliders` (the sliders of the rays' kind).
 template <int... DIRS>
-inline void add_ray_attackers(int t, square_set pieces, std::integer_sequence<int, DIRS...>) {
-    (add_ray_attacker<DIRS>(t, pieces), ...);
+inline void add_sliders(exchange_attackers& a, int t, square_set pieces, square_set sliders,
+                        std::integer_sequence<int, DIRS...>) {
+    (
+        [&] {
+            const square_set ray = ray_sets[DIRS][t];
+            if ((sliders & ray) == 0) return;
+            const int s = nearest_on_ray(pieces & ray, DIRS);
+            if (sliders & square_bit(s)) add_attacker(a, color[s], piece[s]);
+        }(),
+        ...);
+}
+
+// Counts every attacker of t among the squares `pieces`: the kings and pawns beside it, the first
+// slider of the right kind along each ray, and the knight-jump pieces a jump away.
+void add_attackers(exchange_attackers& a, int t, square_set pieces) {
+    const square_set around = king_sets[t] & pieces;
+    for (int c = LIGHT; c <= DARK; ++c) {
+        const int k = king_square[c];
+        if (k != NO_SQUARE && (around & square_bit(k))) add_attacker(a, c, KING);
+        for (square_set p = pawn_attacker_sets[c][t] & pieces; p != 0; p &= p - 1)
+            if (is_piece(lowest_square(p), c, PAWN)) add_attacker(a, c, PAWN);
+    }
+    const square_set lines = (line_movers[LIGHT] | line_movers[DARK]) & pieces & line_sets[t];
+    if (lines) add_sliders(a, t, pieces, lines, std::integer_sequence<int, 0, 1, 2, 3>{});
+    const square_set diagonals = (diagonal_movers[LIGHT] | diagonal_movers[DARK]) & pieces & diagonal_sets[t];
+    if (diagonals) add_sliders(a, t, pieces, diagonals, std::integer_sequence<int, 4, 5, 6, 7>{});
+    for (square_set j = (knight_jumpers[LIGHT] | knight_jumpers[DARK]) & pieces & knight_sets[t]; j != 0; j &= j - 1) {
+        const int s = lowest_square(j);
+        add_attacker(a, color[s], piece[s]);
+    }
 }
 
 }  // namespace
 
-// Appends the attackers of t among the squares `pieces`: the first piece along every line and
-// diagonal that attacks from there, then every knight-jump piece.
-void collect_attackers(int t, square_set pieces) {
-    add_ray_attackers(t, pieces, std::make_integer_sequence<int, RAY_DIRECTIONS>{});
-    if (((knight_jumpers[LIGHT] | knight_jumpers[DARK]) & pieces & knight_sets[t]) == 0) return;
-    for (int d : move_offsets[KNIGHT]) {
-        const int s = step_square(t, d);
-        if (s >= 0 && (pieces & square_bit(s)) && jumps_like_knight(piece[s])) add_attacker(color[s], piece[s]);
-    }
-}
-
-// Brings side s's least valuable remaining attacker (the first of equals) to index `start`.
-int pick_least_attacker(int s, int start) {
-    int best = start;
-    for (int i = start + 1; i < attacker_count[s]; ++i)
-        if (piece_value[attackers[s][i]] < piece_value[attackers[s][best]]) best = i;
-    std::swap(attackers[s][start], attackers[s][best]);
-    return attackers[s][start];
+// The attackers of m's target with the mover lifted: a slider behind the mover attacks through.
+exchange_attackers collect_exchange_attackers(move m) {
+    exchange_attackers a{};
+    add_attackers(a, move_to(m), occupied & ~square_bit(move_from(m)));
+    return a;
 }
 
 // Exchange value of move m for the side to move; a move to an empty square has victim value 0.
 int see(move m) {
-    const int f = move_from(m);
     const int t = move_to(m);
-    attacker_count[LIGHT] = attacker_count[DARK] = 0;
-    const int mover = piece[f];
-    add_attacker(side, mover);
-    // The mover is lifted off its square: a slider behind it attacks through.
-    collect_attackers(t, occupied & ~square_bit(f));
-    victim_value = piece[t] == EMPTY ? 0 : piece_value[piece[t]];
-    int result = victim_value;
-    if (attacker_count[other_side] != 0) {
-        // Swap list: each entry is what the side capturing at that depth has gained so far.
-        int gain[MAX_EXCHANGE];
-        int used[2] = {0, 0};
-        used[side] = 1;
-        gain[0] = victim_value;
-        int on_target = piece_value[mover];
-        int d = 0;
-        for (int s = other_side; used[s] < attacker_count[s]; s ^= 1) {
-            const int p = pick_least_attacker(s, used[s]);
-            ++used[s];
-            ++d;
-            gain[d] = on_target - gain[d - 1];
-            on_target = piece_value[p];
-        }
-        for (; d > 0; --d) gain[d - 1] = -std::max(-gain[d - 1], gain[d]);
-        result = gain[0];
+    exchange_attackers a = collect_exchange_attackers(m);
+    const int victim_value = piece[t] == EMPTY ? 0 : piece_value[piece[t]];
+    if (a.kinds[other_side] == 0) return victim_value;
+    // Swap list: each entry is what the side capturing at that depth has gained so far. Each side
+    // takes with its least valuable attacker while it has one.
+    int gain[MAX_EXCHANGE];
+    gain[0] = victim_value;
+    int on_target = piece_value[piece[move_from(m)]];
+    int d = 0;
+    for (int s = other_side; a.kinds[s] != 0; s ^= 1) {
+        const int p = take_least_attacker(a, s);
+        ++d;
+        gain[d] = on_target - gain[d - 1];
+        on_target = piece_value[p];
     }
-    return result;
+    for (; d > 0; --d) gain[d - 1] = -std::max(-gain[d - 1], gain[d]);
+    return gain[0];
 }

@@ -1,19 +1,18 @@
 // Static exchange evaluation: the material outcome of a capture sequence on one square.
 #pragma once
 
-#include "squaresets.h"
 #include "types.h"
 
-constexpr int ATTACKER_SLOTS = 16;
-
-extern int attackers[2][ATTACKER_SLOTS];
-extern int attacker_count[2];
-extern int victim_value;
+// The pieces that can join the exchange on a move's target square, counted per side and piece kind:
+// every attacker of the target once the mover is lifted off its square, the mover itself left out.
+struct exchange_attackers {
+    int count[2][PIECE_KINDS];
+    unsigned kinds[2];  // bit p set while count[c][p] is not zero
+};
 
 // Exchange value of move m for the side to move; a move to an empty square has victim value 0.
 int see(move m);
-// Appends the attackers of `square` among the squares `pieces`: the first piece along every line and
-// diagonal that attacks from there, then every knight-jump piece.
-void collect_attackers(int square, square_set pieces);
-// Brings side s's least valuable remaining attacker (the first of equals) to index `start`.
-int pick_least_attacker(int s, int start);
+// The attackers of m's target with m's mover lifted: the first piece along every line and diagonal
+// that attacks from there (a slider of that direction, or beside the target a king or a pawn that
+// takes towards it), and every knight-jump piece a jump away.
+exchange_attackers collect_exchange_attackers(move m);

@@ -101,6 +101,34 @@ constexpr std::array<square_set, SQUARES> knight_sets = [] {
     return t;
 }();
 
+// The eight squares around each square.
+constexpr std::array<square_set, SQUARES> king_sets = [] {
+    std::array<square_set, SQUARES> t{};
+    for (int s = 0; s < SQUARES; ++s)
+        for (int d : move_offsets[KING]) {
+            const int x = square_after_step(s, d);
+            if (x >= 0) t[s] |= square_bit(x);
+        }
+    return t;
+}();
+
+// The squares from which a pawn of each side takes on each square.
+constexpr std::array<std::array<square_set, SQUARES>, 2> pawn_attacker_sets = [] {
+    std::array<std::array<square_set, SQUARES>, 2> t{};
+    for (int s = 0; s < SQUARES; ++s) {
+        // A LIGHT pawn takes towards rank 8 (lower rows), so it stands one row below the target.
+        for (int d : {DIAGONAL_STEPS[2], DIAGONAL_STEPS[3]}) {
+            const int x = square_after_step(s, d);
+            if (x >= 0) t[LIGHT][s] |= square_bit(x);
+        }
+        for (int d : {DIAGONAL_STEPS[0], DIAGONAL_STEPS[1]}) {
+            const int x = square_after_step(s, d);
+            if (x >= 0) t[DARK][s] |= square_bit(x);
+        }
+    }
+    return t;
+}();
+
 // The nearest square of a non-empty set of squares on the ray `direction` from some square.
 inline int nearest_on_ray(square_set on_ray, int direction) {
     return ray_runs_up(direction) ? lowest_square(on_ray) : highest_square(on_ray);

@@ -55,26 +55,32 @@ TEST_P(SeeCases, ExchangeValue) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SeeCases, ::testing::ValuesIn(see_cases));
 
-// The attackers that see lists for each side, after scanning the target of `capture`.
-std::vector<int> listed(int s) { return std::vector<int>(attackers[s], attackers[s] + attacker_count[s]); }
+// The attackers of each side that join the exchange of `capture`, in the order of their values.
+std::vector<int> listed(const char* capture, int s) {
+    const exchange_attackers a = collect_exchange_attackers(find_move(capture));
+    std::vector<int> kinds;
+    for (int p = 0; p < PIECE_KINDS; ++p) kinds.insert(kinds.end(), a.count[s][p], p);
+    return kinds;
+}
 
 TEST(See, AttackerScanRules) {
     // Two DARK pawns defend e5 from both upper diagonals.
     set_position("5k4/10/3p1p4/4n5/10/10/10/4R1K3 w - -");
-    see(find_move("e1e5"));
-    EXPECT_EQ(listed(DARK), (std::vector<int>{PAWN, PAWN}));
+    EXPECT_EQ(listed("e1e5", DARK), (std::vector<int>{PAWN, PAWN}));
     // A LIGHT king beside the target does not stop the DARK rook on the far side.
     set_position("5k4/10/10/10/10/3Kn4r/10/3R6 w - -");
-    see(find_move("d1d3") ? find_move("d3e3") : find_move("d3e3"));
-    EXPECT_EQ(listed(DARK), (std::vector<int>{ROOK}));
+    EXPECT_EQ(listed("d3e3", DARK), (std::vector<int>{ROOK}));
     // A LIGHT pawn diagonally above the target blocks the DARK bishop behind it.
     set_position("5k4/1b8/2P7/3n6/10/10/3R6/5K4 w - -");
-    see(find_move("d2d5"));
-    EXPECT_TRUE(listed(DARK).empty());
-    // The mover is lifted, so a second rook behind it is listed after it.
+    EXPECT_TRUE(listed("d2d5", DARK).empty());
+    // The mover is lifted, so a second rook behind it joins; the mover itself is not counted.
     set_position("5k4/10/10/4p5/10/4R5/10/4R1K3 w - -");
-    see(find_move("e3e5"));
-    EXPECT_EQ(listed(LIGHT), (std::vector<int>{ROOK, ROOK}));
+    EXPECT_EQ(listed("e3e5", LIGHT), (std::vector<int>{ROOK}));
+    // Every kind of attacker on both sides, the chancellor behind the mover included; the bishop
+    // behind the f4 pawn is blocked.
+    set_position("4r5/10/3p1ka3/r3n5/2NP1P4/10/4R2B2/4C4K w - -");
+    EXPECT_EQ(listed("e2e5", LIGHT), (std::vector<int>{PAWN, PAWN, KNIGHT, CHANCELLOR}));
+    EXPECT_EQ(listed("e2e5", DARK), (std::vector<int>{PAWN, ROOK, ROOK, ARCHBISHOP, KING}));
 }
 
 // ---------------------------------------------------------------- quiescence
