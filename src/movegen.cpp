@@ -1,6 +1,9 @@
-// Pseudo-legal move generation over the mailbox: pawns by their steps, pieces by their direction
-// tables, castling and en passant; each move is scored for ordering as it is appended.
+// Pseudo-legal move generation: pawns by their steps, pieces along their rays (found in the square
+// sets) and by their jumps, castling and en passant; each move is scored for ordering as it is appended.
 #include "movegen.h"
+
+#include <array>
+#include <utility>
 
 #include "ordering.h"
 #include "position.h"
@@ -42,35 +45,87 @@ inline void push(int from, int to, int bits) {
     push_one<SCORED>(from, to, 0, bits);
 }
 
-// Moves of a non-pawn piece along its directions; CAPTURES_ONLY keeps only captures.
-template <bool SCORED, bool CAPTURES_ONLY>
-inline void gen_piece_directions(int s, int p) {
-    const int origin = mailbox80_to_144[s];
-    const int count = move_offset_count[p];
-    const bool slides = is_slider[p];
-    for (int i = 0; i < count; ++i) {
-        const int d = move_offsets[p][i];
-        int m = origin + d;
-        for (;;) {
-            const int t = mailbox144_to_80[m];
-            if (t < 0) break;
-            if (color[t] == EMPTY) {
-                if constexpr (!CAPTURES_ONLY) push_one<SCORED>(s, t, 0, 0);
-                if (!slides) break;
-                m += d;
-                continue;
-            }
-            if (color[t] == other_side) push_one<SCORED>(s, t, 0, MOVE_CAPTURE);
-            break;
-        }
+// The ray directions of each piece kind's slides, in the order of its direction table.
+constexpr std::array<std::array<int8_t, 8>, PIECE_KINDS> slide_directions = [] {
+    std::array<std::array<int8_t, 8>, PIECE_KINDS> t{};
+    for (int p = 0; p < PIECE_KINDS; ++p)
+        for (int i = 0; i < move_offset_count[p]; ++i)
+            t[p][i] = is_slider[p] ? direction_of_step[move_offsets[p][i] + RAY_STEP_OFFSET] : NO_DIRECTION;
+    return t;
+}();
+
+// The capture of a slider on s along its I-th direction: the first piece on the ray, when it is the enemy's.
+template <int P, int I>
+inline void gen_slide_capture(int s) {
+    constexpr int dir = slide_directions[P][I];
+    const square_set on_ray = occupied & ray_sets[dir][s];
+    if (on_ray == 0) return;
+    const int t = nearest_on_ray(on_ray, dir);
+    if (color[t] == other_side) push_one<true>(s, t, 0, MOVE_CAPTURE);
+}
+
+// The captures by jumps from s onto the squares `reach`, in square order: the order of the knight's
+// and the king's direction tables.
+inline void gen_jump_captures(int s, square_set reach) {
+    for (square_set x = reach & color_sets[other_side]; x != 0; x &= x - 1) push_one<true>(s, lowest_square(x), 0, MOVE_CAPTURE);
+}
+
+// The captures of a piece of kind P on s: its slides direction by direction, then its jumps.
+template <int P, int... I>
+inline void gen_piece_captures(int s, std::integer_sequence<int, I...>) {
+    if constexpr (is_slider[P]) (gen_slide_capture<P, I>(s), ...);
+    if constexpr (P == KING) gen_jump_captures(s, king_sets[s]);
+    if constexpr (jumps_like_knight(P)) gen_jump_captures(s, knight_sets[s]);
+}
+
+// The captures of every piece of kind P of the side to move, in piece-list order.
+template <int P>
+inline void gen_kind_captures() {
+    const piece_list& l = piecelist[side][P];
+    for (int i = 0; i < l.count; ++i)
+        gen_piece_captures<P>(l.squares[i], std::make_integer_sequence<int, is_slider[P] ? move_offset_count[P] : 0>{});
+}
+
+// The captures of the pieces of kinds P..., kind by kind.
+template <int... P>
+inline void gen_kinds_captures(std::integer_sequence<int, P...>) {
+    (gen_kind_captures<P>(), ...);
+}
+
+// The moves of a slider on s along its I-th direction: the empty squares up to the first piece, then
+// that piece when it is the enemy's.
+template <bool SCORED, int P, int I>
+inline void gen_slide(int s) {
+    constexpr int dir = slide_directions[P][I];
+    constexpr int step = ray_square_steps[dir];
+    const square_set on_ray = occupied & ray_sets[dir][s];
+    const int stop = on_ray != 0 ? nearest_on_ray(on_ray, dir) : ray_stops[dir][s];
+    for (int t = s + step; t != stop; t += step) push_one<SCORED>(s, t, 0, 0);
+    if (on_ray != 0 && color[stop] == other_side) push_one<SCORED>(s, stop, 0, MOVE_CAPTURE);
+}
+
+// The jumps from s onto the squares `reach` that are empty or the enemy's, in square order: the
+// order of the knight's and the king's direction tables.
+template <bool SCORED>
+inline void gen_jumps(int s, square_set reach) {
+    for (square_set x = reach & ~color_sets[side]; x != 0; x &= x - 1) {
+        const int t = lowest_square(x);
+        push_one<SCORED>(s, t, 0, color[t] == EMPTY ? 0 : MOVE_CAPTURE);
     }
 }
 
-// Moves of a non-pawn piece, the knight jumps of the archbishop and chancellor included.
-template <bool SCORED, bool CAPTURES_ONLY>
-inline void gen_piece(int s, int p) {
-    gen_piece_directions<SCORED, CAPTURES_ONLY>(s, p);
-    if (p == ARCHBISHOP || p == CHANCELLOR) gen_piece_directions<SCORED, CAPTURES_ONLY>(s, KNIGHT);
+// The moves of a piece of kind P on s: its slides direction by direction, then its jumps.
+template <bool SCORED, int P, int... I>
+inline void gen_piece_moves(int s, std::integer_sequence<int, I...>) {
+    if constexpr (is_slider[P]) (gen_slide<SCORED, P, I>(s), ...);
+    if constexpr (P == KING) gen_jumps<SCORED>(s, king_sets[s]);
+    if constexpr (jumps_like_knight(P)) gen_jumps<SCORED>(s, knight_sets[s]);
+}
+
+// The moves of the piece of kind P on s.
+template <bool SCORED, int P>
+inline void gen_piece(int s) {
+    gen_piece_moves<SCORED, P>(s, std::make_integer_sequence<int, is_slider[P] ? move_offset_count[P] : 0>{});
 }
 
 // The castling candidate of one rule, when the right is held and king and rook stand at home.
@@ -127,16 +182,22 @@ inline void gen_dark_pawn(int s) {
 // Every pseudo-legal move, square by square, then castling and en passant.
 template <bool SCORED>
 void generate_all() {
-    for (int s = 0; s < SQUARES; ++s) {
-        if (color[s] != side) continue;
-        const int p = piece[s];
-        if (p == PAWN) {
-            if (side == LIGHT)
-                gen_light_pawn<SCORED>(s);
-            else
-                gen_dark_pawn<SCORED>(s);
-        } else {
-            gen_piece<SCORED, false>(s, p);
+    for (square_set own = color_sets[side]; own != 0; own &= own - 1) {
+        const int s = lowest_square(own);
+        switch (piece[s]) {
+            case PAWN:
+                if (side == LIGHT)
+                    gen_light_pawn<SCORED>(s);
+                else
+                    gen_dark_pawn<SCORED>(s);
+                break;
+            case KNIGHT: gen_piece<SCORED, KNIGHT>(s); break;
+            case BISHOP: gen_piece<SCORED, BISHOP>(s); break;
+            case ROOK: gen_piece<SCORED, ROOK>(s); break;
+            case ARCHBISHOP: gen_piece<SCORED, ARCHBISHOP>(s); break;
+            case CHANCELLOR: gen_piece<SCORED, CHANCELLOR>(s); break;
+            case QUEEN: gen_piece<SCORED, QUEEN>(s); break;
+            case KING: gen_piece<SCORED, KING>(s); break;
         }
     }
     const castling_rule* own_rules = &castling_rules[side * CASTLING_RULES_PER_SIDE];
@@ -168,9 +229,6 @@ void generate_captures() {
             if (square_row[s] == 6 && color[s + 10] == EMPTY) push<true>(s, s + 10, PAWN_STEP);
         }
     }
-    for (int p = KNIGHT; p <= KING; ++p) {
-        const piece_list& l = piecelist[side][p];
-        for (int i = 0; i < l.count; ++i) gen_piece<true, true>(l.squares[i], p);
-    }
+    gen_kinds_captures(std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
     gen_en_passant<true>();
 }

@@ -23,6 +23,7 @@ int pawn_rank[2][PAWN_RANK_FILES];
 piece_list piecelist[2][PIECE_KINDS];
 int board2pl[SQUARES];
 square_set occupied;
+square_set color_sets[2];
 square_set diagonal_movers[2];
 square_set line_movers[2];
 square_set knight_jumpers[2];
@@ -41,6 +42,7 @@ uint64_t serial_counter;
 // Adds or removes the squares `squares` for piece p of side c in every square set it belongs to.
 inline void toggle_square_sets(square_set squares, int c, int p) {
     occupied ^= squares;
+    color_sets[c] ^= squares;
     if (moves_diagonally(p)) diagonal_movers[c] ^= squares;
     if (moves_along_lines(p)) line_movers[c] ^= squares;
     if (jumps_like_knight(p)) knight_jumpers[c] ^= squares;
@@ -49,7 +51,7 @@ inline void toggle_square_sets(square_set squares, int c, int p) {
 // Empties every square set.
 void clear_square_sets() {
     occupied = 0;
-    for (int c = LIGHT; c <= DARK; ++c) diagonal_movers[c] = line_movers[c] = knight_jumpers[c] = 0;
+    for (int c = LIGHT; c <= DARK; ++c) color_sets[c] = diagonal_movers[c] = line_movers[c] = knight_jumpers[c] = 0;
 }
 
 }  // namespace

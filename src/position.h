@@ -66,9 +66,10 @@ extern int pawn_material[2];
 extern int pawn_rank[2][PAWN_RANK_FILES];
 extern piece_list piecelist[2][PIECE_KINDS];
 extern int board2pl[SQUARES];
-// The occupied squares, and per side the squares of the pieces that attack along diagonals, along
-// lines and by knight jumps; kept in step with the piece lists.
+// The occupied squares, and per side the squares of its pieces and of those that attack along
+// diagonals, along lines and by knight jumps; kept in step with the piece lists.
 extern square_set occupied;
+extern square_set color_sets[2];
 extern square_set diagonal_movers[2];
 extern square_set line_movers[2];
 extern square_set knight_jumpers[2];

@@ -67,6 +67,28 @@ constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_neighbours
     return t;
 }();
 
+// The step between neighbouring squares along each ray direction, in square numbers.
+constexpr std::array<int, RAY_DIRECTIONS> ray_square_steps = [] {
+    std::array<int, RAY_DIRECTIONS> t{};
+    for (int dir = 0; dir < RAY_DIRECTIONS; ++dir) {
+        const int rows = (ray_steps[dir] + MAILBOX_WIDTH / 2 + MAILBOX_WIDTH) / MAILBOX_WIDTH - 1;
+        t[dir] = rows * FILES + (ray_steps[dir] - rows * MAILBOX_WIDTH);
+    }
+    return t;
+}();
+
+// One step past the last square of each ray from each square: a walk along the ray stops there.
+constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_stops = [] {
+    std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> t{};
+    for (int dir = 0; dir < RAY_DIRECTIONS; ++dir)
+        for (int s = 0; s < SQUARES; ++s) {
+            int last = s;
+            for (int x = square_after_step(s, ray_steps[dir]); x >= 0; x = square_after_step(x, ray_steps[dir])) last = x;
+            t[dir][s] = static_cast<int8_t>(last + ray_square_steps[dir]);
+        }
+    return t;
+}();
+
 // The ray direction of a mailbox step (indexed by step + RAY_STEP_OFFSET), NO_DIRECTION for other steps.
 constexpr int RAY_STEP_OFFSET = MAILBOX_WIDTH + 1;
 constexpr std::array<int8_t, 2 * RAY_STEP_OFFSET + 1> direction_of_step = [] {
