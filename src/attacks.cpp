@@ -12,17 +12,17 @@ namespace {
 uint64_t check_known_serial[GAME_HISTORY_SIZE];
 bool check_known_value[GAME_HISTORY_SIZE];
 
-// Whether the piece nearest to `square` along ray `direction` belongs to `movers`.
-inline bool nearest_on_ray_is(int square, int direction, square_set movers) {
+// Whether the piece nearest to `square` along ray `direction`, among the squares `pieces`, belongs to `movers`.
+inline bool nearest_on_ray_is(int square, int direction, square_set movers, square_set pieces) {
     const square_set ray = ray_sets[direction][square];
     if ((movers & ray) == 0) return false;
-    return (movers & square_bit(nearest_on_ray(occupied & ray, direction))) != 0;
+    return (movers & square_bit(nearest_on_ray(pieces & ray, direction))) != 0;
 }
 
 // Whether the piece nearest to `square` along any of the rays DIRS belongs to `movers`.
 template <int... DIRS>
-inline bool nearest_on_rays_is(int square, square_set movers, std::integer_sequence<int, DIRS...>) {
-    return (nearest_on_ray_is(square, DIRS, movers) || ...);
+inline bool nearest_on_rays_is(int square, square_set movers, square_set pieces, std::integer_sequence<int, DIRS...>) {
+    return (nearest_on_ray_is(square, DIRS, movers, pieces) || ...);
 }
 using line_directions = std::integer_sequence<int, 0, 1, 2, 3>;
 using diagonal_directions = std::integer_sequence<int, 4, 5, 6, 7>;
@@ -30,7 +30,10 @@ using diagonal_directions = std::integer_sequence<int, 4, 5, 6, 7>;
 }  // namespace
 
 // Whether any piece of by_side attacks `square`.
-int is_attacked(int square, int by_side) {
+int is_attacked(int square, int by_side) { return is_attacked_among(square, by_side, occupied); }
+
+// Whether any piece of by_side attacks `square` when only the squares `pieces` block the lines.
+int is_attacked_among(int square, int by_side, square_set pieces) {
     const int col = square_col[square];
     if (by_side == LIGHT) {
         if (square_row[square] != RANKS - 1) {
@@ -43,9 +46,9 @@ int is_attacked(int square, int by_side) {
     }
     if (knight_jumpers[by_side] & knight_sets[square]) return 1;
     const square_set diagonal = diagonal_movers[by_side];
-    if ((diagonal & diagonal_sets[square]) && nearest_on_rays_is(square, diagonal, diagonal_directions{})) return 1;
+    if ((diagonal & diagonal_sets[square]) && nearest_on_rays_is(square, diagonal, pieces, diagonal_directions{})) return 1;
     const square_set line = line_movers[by_side];
-    if ((line & line_sets[square]) && nearest_on_rays_is(square, line, line_directions{})) return 1;
+    if ((line & line_sets[square]) && nearest_on_rays_is(square, line, pieces, line_directions{})) return 1;
     const int k = king_square[by_side];
     if (k != NO_SQUARE) {
         int d = mailbox80_to_144[k] - mailbox80_to_144[square];
@@ -76,7 +79,8 @@ bool discovers_attack(int k, int from, int by_side) {
     const int d = ray_step[k][from];
     if (d == 0) return false;
     const int dir = direction_of_step[d + RAY_STEP_OFFSET];
-    return nearest_on_ray_is(k, dir, dir < FIRST_DIAGONAL_DIRECTION ? line_movers[by_side] : diagonal_movers[by_side]);
+    return nearest_on_ray_is(k, dir, dir < FIRST_DIAGONAL_DIRECTION ? line_movers[by_side] : diagonal_movers[by_side],
+                             occupied);
 }
 
 // Forgets every cached answer (serial 0 comes before any set-up, so no position is known).

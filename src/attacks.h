@@ -2,7 +2,12 @@
 // a square opens a line onto the king.
 #pragma once
 
+#include "squaresets.h"
+
 int is_attacked(int square, int by_side);
+// Whether any piece of by_side attacks `square` when only the squares `pieces` block the lines
+// (the attacking pieces themselves are those on the board).
+int is_attacked_among(int square, int by_side, square_set pieces);
 int side_in_check(int s);
 // Whether the side to move is in check now, computed once per position.
 bool side_to_move_in_check();

@@ -259,6 +259,19 @@ uint64_t key_after_move(move m) {
     return key;
 }
 
+// The slot changes that making and taking back m leaves in the piece lists.
+void reorder_lists_as_made(move m) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int bits = move_bits(m);
+    if (bits & MOVE_EP) {
+        piecelist_swap_with_last(ep_victim_square(to), other_side, PAWN);
+    } else if (piece[to] != EMPTY) {
+        piecelist_swap_with_last(to, other_side, piece[to]);
+    }
+    if (bits & MOVE_PROMOTE) piecelist_swap_with_last(from, side, PAWN);
+}
+
 // Debug hook called around makemove; does nothing.
 void check_hook_move(const char*, move) {}
 

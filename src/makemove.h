@@ -12,6 +12,10 @@ int ep_capturable(int square);
 uint64_t key_after_move(move m);
 // Plays a generated move; returns 0 and leaves the position unchanged when it is illegal.
 int makemove(move m);
+// Leaves the piece lists as making m and taking it back would: takeback appends a captured piece
+// (or a pawn captured en passant, or a promoting pawn) to its list again, so it trades slots with
+// the list's last entry. The order of the lists steers the order of generation.
+void reorder_lists_as_made(move m);
 // Undoes the last recorded move (or pass).
 void takeback();
 // Passes the turn, recording what unmake_null_move restores.

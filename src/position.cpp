@@ -154,6 +154,18 @@ void piecelist_move(int from, int to, int c, int p) {
     toggle_square_sets(square_bit(from) | square_bit(to), c, p);
 }
 
+// Swaps square s with the last entry of its list, as piecelist_remove then piecelist_append would.
+void piecelist_swap_with_last(int s, int c, int p) {
+    piece_list& l = piecelist[c][p];
+    const int slot = board2pl[s];
+    const int last_slot = l.count - 1;
+    const int last = l.squares[last_slot];
+    l.squares[slot] = static_cast<int8_t>(last);
+    l.squares[last_slot] = static_cast<int8_t>(s);
+    board2pl[last] = slot;
+    board2pl[s] = last_slot;
+}
+
 // Empties every square, every piece list and every square set.
 void clear_board() {
     for (int s = 0; s < SQUARES; ++s) {

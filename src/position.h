@@ -113,6 +113,9 @@ void compute_hash();
 void piecelist_append(int s, int c, int p);
 void piecelist_remove(int s, int c, int p);
 void piecelist_move(int from, int to, int c, int p);
+// Leaves list p of side c as removing square s and appending it again would: s trades slots with
+// the last entry.
+void piecelist_swap_with_last(int s, int c, int p);
 
 // Clears the board, the piece lists and board2pl.
 void clear_board();

@@ -17,8 +17,9 @@ import os
 import re
 import sys
 
-# The board: geometry and encodings, square sets, keys, the position, attack detection, make and take back.
-BOARD_MODULES = {"types", "chars", "geometry", "squaresets", "keys", "position", "attacks", "makemove"}
+# The board: geometry and encodings, square sets, keys, the position, attack detection, make and take
+# back, legality without making.
+BOARD_MODULES = {"types", "chars", "geometry", "squaresets", "keys", "position", "attacks", "makemove", "legality"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 

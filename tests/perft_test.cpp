@@ -137,6 +137,52 @@ TEST(Perft, LeavesPositionUnchanged) {
     }
 }
 
+namespace {
+
+// Perft that makes and takes back every move, the last ply included.
+uint64_t perft_making_every_move(int depth) {
+    if (depth == 0) return 1;
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    uint64_t total = 0;
+    for (int i = first; i < last; ++i) {
+        if (!makemove(move_stack[i].m)) continue;
+        total += perft_making_every_move(depth - 1);
+        takeback();
+    }
+    move_top = first;
+    return total;
+}
+
+// Every piece list in slot order.
+std::vector<int> piece_list_slots() {
+    std::vector<int> slots;
+    for (const auto& lists : piecelist)
+        for (const piece_list& l : lists) slots.insert(slots.end(), l.squares, l.squares + l.count);
+    return slots;
+}
+
+}  // namespace
+
+// Taking back a capture, an en passant capture or a promotion reorders a piece list, and the list
+// order steers generation and so the search: the counted last ply must leave the lists as making its
+// moves would, also where it has to make some (checks, castling, en passant).
+TEST(Perft, CountedLastPlyLeavesListsAsMakingEveryMove) {
+    for (const char* fen : {"r4k3r/pppq1pp1pp/2npc2an1/2b1p2b2/2BPP2B2/2N1C2AN1/PPP1QPP1PP/R4K3R w KQkq -",
+                            "rnbqckabnr/1pp1pppppp/p9/3pP5/10/10/PPPP1PPPPP/RNBQCKABNR w KQkq d6",
+                            "r1n2k3r/1P6P1/10/10/7K2/5N4/2p1p5/3R6 w - -",
+                            "9k/10/10/2PpP5/4K5/10/10/9r w - d6", "10/2p7/3Q6/10/10/10/10/10 b - -"}) {
+        SCOPED_TRACE(fen);
+        set_position(fen);
+        const uint64_t expected = perft_making_every_move(3);
+        const std::vector<int> expected_slots = piece_list_slots();
+        set_position(fen);
+        EXPECT_EQ(perft(3, PERFT_PLAIN, 1), expected);
+        EXPECT_EQ(piece_list_slots(), expected_slots);
+    }
+}
+
 // Subtotals print one "move <from><to> = <count>" line per root move and nothing else.
 TEST(Perft, SubtotalsPrintOneLinePerRootMove) {
     const std::set<std::string> start_moves = {
