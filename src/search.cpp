@@ -174,10 +174,18 @@ int search(int alpha, int beta, int depth, int root) {
     bool any_legal = false;
     const int child_depth = depth + extension - 1;
 
+    if (first < last) {
+        pick_best_move(first, last);
+        prefetch_hash(key_after_move(move_stack[first].m));
+    }
     for (int i = first; i < last; ++i) {
-        pick_best_move(i, last);
         const move m = move_stack[i].m;
-        prefetch_hash(key_after_move(m));
+        // The next move is picked now (the search below leaves this list alone), so that the hash
+        // bucket of its position loads while this move is searched.
+        if (i + 1 < last) {
+            pick_best_move(i + 1, last);
+            prefetch_hash(key_after_move(move_stack[i + 1].m));
+        }
         if (!makemove(m)) continue;
         any_legal = true;
         int v;
