@@ -32,6 +32,16 @@ inline void update_pv(move m) {
     pv_length[ply] = pv_length[ply + 1];
 }
 
+// Whether m names a move of the side to move from an own piece, with a real promotion piece: a
+// stored move of another position with the same key could name anything.
+inline bool could_be_generated_here(move m) {
+    if (m == NULL_MOVE) return false;
+    const int from = move_from(m);
+    const int to = move_to(m);
+    if (from < 0 || from >= SQUARES || to < 0 || to >= SQUARES || color[from] != side) return false;
+    return !(move_bits(m) & MOVE_PROMOTE) || (move_promote(m) >= KNIGHT && move_promote(m) <= QUEEN);
+}
+
 }  // namespace
 
 // Brings the first highest-scored entry of start..end-1 to `start`.
@@ -149,6 +159,8 @@ int search(int alpha, int beta, int depth, int root) {
     if (depth + extension <= 0) return quiesce(alpha, beta);
     count_node();
     if (ply >= MAX_SEARCH_PLY || game_ply >= LAST_SEARCH_GAME_PLY) return evaluate(alpha, beta);
+    // The stored move is usually searched first: its position's bucket loads during the null move.
+    if (could_be_generated_here(hash_move)) prefetch_hash(key_after_move(hash_move));
 
     if (!in_check && null_allowed && null_nesting == 0) {
         const int saved_follow_pv = follow_pv;
