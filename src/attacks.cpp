@@ -13,7 +13,7 @@ uint64_t check_known_serial[GAME_HISTORY_SIZE];
 bool check_known_value[GAME_HISTORY_SIZE];
 
 // Whether the piece nearest to `square` along ray `direction`, among the squares `pieces`, belongs to `movers`.
-inline bool nearest_on_ray_is(int square, int direction, square_set movers, square_set pieces) {
+[[gnu::always_inline]] inline bool nearest_on_ray_is(int square, int direction, square_set movers, square_set pieces) {
     const square_set ray = ray_sets[direction][square];
     if ((movers & ray) == 0) return false;
     return (movers & square_bit(nearest_on_ray(pieces & ray, direction))) != 0;

@@ -16,7 +16,7 @@ constexpr int PAWN_DOUBLE = MOVE_PAWN | MOVE_PAWN2;
 
 // Appends one move; with SCORED its ordering score is computed as well.
 template <bool SCORED>
-inline void push_one(int from, int to, int promote, int bits) {
+[[gnu::always_inline]] inline void push_one(int from, int to, int promote, int bits) {
     move_entry& e = move_stack[move_top++];
     e.m = make_move_value(from, to, promote, bits);
     if constexpr (SCORED)
@@ -37,7 +37,7 @@ inline void push_promotions(int from, int to, int bits) {
 
 // Appends a pawn or piece move, or the six promotions when a pawn reaches the last rank.
 template <bool SCORED>
-inline void push(int from, int to, int bits) {
+[[gnu::always_inline]] inline void push(int from, int to, int bits) {
     if ((bits & MOVE_PAWN) && (square_row[to] == 0 || square_row[to] == 7)) {
         push_promotions(from, to, bits);
         return;
@@ -56,7 +56,7 @@ constexpr std::array<std::array<int8_t, 8>, PIECE_KINDS> slide_directions = [] {
 
 // The capture of a slider on s along its I-th direction: the first piece on the ray, when it is the enemy's.
 template <int P, int I>
-inline void gen_slide_capture(int s) {
+[[gnu::always_inline]] inline void gen_slide_capture(int s) {
     constexpr int dir = slide_directions[P][I];
     const square_set on_ray = occupied & ray_sets[dir][s];
     if (on_ray == 0) return;
@@ -66,7 +66,7 @@ inline void gen_slide_capture(int s) {
 
 // The captures by jumps from s onto the squares `reach`, in square order: the order of the knight's
 // and the king's direction tables.
-inline void gen_jump_captures(int s, square_set reach) {
+[[gnu::always_inline]] inline void gen_jump_captures(int s, square_set reach) {
     for (square_set x = reach & color_sets[other_side]; x != 0; x &= x - 1) push_one<true>(s, lowest_square(x), 0, MOVE_CAPTURE);
 }
 
@@ -95,7 +95,7 @@ inline void gen_kinds_captures(std::integer_sequence<int, P...>) {
 // The moves of a slider on s along its I-th direction: the empty squares up to the first piece, then
 // that piece when it is the enemy's.
 template <bool SCORED, int P, int I>
-inline void gen_slide(int s) {
+[[gnu::always_inline]] inline void gen_slide(int s) {
     constexpr int dir = slide_directions[P][I];
     constexpr int step = ray_square_steps[dir];
     const square_set on_ray = occupied & ray_sets[dir][s];
@@ -107,7 +107,7 @@ inline void gen_slide(int s) {
 // The jumps from s onto the squares `reach` that are empty or the enemy's, in square order: the
 // order of the knight's and the king's direction tables.
 template <bool SCORED>
-inline void gen_jumps(int s, square_set reach) {
+[[gnu::always_inline]] inline void gen_jumps(int s, square_set reach) {
     for (square_set x = reach & ~color_sets[side]; x != 0; x &= x - 1) {
         const int t = lowest_square(x);
         push_one<SCORED>(s, t, 0, color[t] == EMPTY ? 0 : MOVE_CAPTURE);

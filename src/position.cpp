@@ -39,15 +39,6 @@ namespace {
 
 uint64_t serial_counter;
 
-// Adds or removes the squares `squares` for piece p of side c in every square set it belongs to.
-inline void toggle_square_sets(square_set squares, int c, int p) {
-    occupied ^= squares;
-    color_sets[c] ^= squares;
-    if (moves_diagonally(p)) diagonal_movers[c] ^= squares;
-    if (moves_along_lines(p)) line_movers[c] ^= squares;
-    if (jumps_like_knight(p)) knight_jumpers[c] ^= squares;
-}
-
 // Empties every square set.
 void clear_square_sets() {
     occupied = 0;
@@ -124,34 +115,6 @@ void compute_hash() {
     }
     if (side == DARK) dynhash ^= hash_side_key;
     if (ep_square != NO_SQUARE) dynhash ^= hash_ep_keys[ep_square];
-}
-
-// Appends square s to the list of side c, kind p.
-void piecelist_append(int s, int c, int p) {
-    piece_list& l = piecelist[c][p];
-    l.squares[l.count] = static_cast<int8_t>(s);
-    board2pl[s] = l.count;
-    ++l.count;
-    toggle_square_sets(square_bit(s), c, p);
-}
-
-// Removes square s from its list; the last entry fills the gap.
-void piecelist_remove(int s, int c, int p) {
-    piece_list& l = piecelist[c][p];
-    --l.count;
-    const int last = l.squares[l.count];
-    l.squares[board2pl[s]] = static_cast<int8_t>(last);
-    board2pl[last] = board2pl[s];
-    board2pl[s] = -1;
-    toggle_square_sets(square_bit(s), c, p);
-}
-
-// Moves a listed piece from `from` to `to`, keeping its slot.
-void piecelist_move(int from, int to, int c, int p) {
-    piecelist[c][p].squares[board2pl[from]] = static_cast<int8_t>(to);
-    board2pl[to] = board2pl[from];
-    board2pl[from] = -1;
-    toggle_square_sets(square_bit(from) | square_bit(to), c, p);
 }
 
 // Swaps square s with the last entry of its list, as piecelist_remove then piecelist_append would.

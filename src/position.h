@@ -1,5 +1,5 @@
-// The one position and its derived tables (piece lists, material, pawn ranks, keys), the move
-// stack and the game history.
+// The one position and its derived tables (piece lists, square sets, material, pawn ranks, keys),
+// the move stack and the game history.
 #pragma once
 
 #include <cstdint>
@@ -109,10 +109,46 @@ void init_pawn_rank();
 void update_pawn_rank(int s, int file, int limit_square, int whole_file);
 void compute_hash();
 
-// Piece-list operations; each keeps the square sets in step.
-void piecelist_append(int s, int c, int p);
-void piecelist_remove(int s, int c, int p);
-void piecelist_move(int from, int to, int c, int p);
+// ---------------------------------------------------------------- piece lists
+
+// Piece-list operations, inline for make and take back; each keeps the square sets in step.
+// Adds or removes the squares `squares` for piece p of side c in every square set it belongs to.
+[[gnu::always_inline]] inline void toggle_square_sets(square_set squares, int c, int p) {
+    occupied ^= squares;
+    color_sets[c] ^= squares;
+    if (moves_diagonally(p)) diagonal_movers[c] ^= squares;
+    if (moves_along_lines(p)) line_movers[c] ^= squares;
+    if (jumps_like_knight(p)) knight_jumpers[c] ^= squares;
+}
+
+// Appends square s to the list of side c, kind p.
+[[gnu::always_inline]] inline void piecelist_append(int s, int c, int p) {
+    piece_list& l = piecelist[c][p];
+    l.squares[l.count] = static_cast<int8_t>(s);
+    board2pl[s] = l.count;
+    ++l.count;
+    toggle_square_sets(square_bit(s), c, p);
+}
+
+// Removes square s from its list; the last entry fills the gap.
+[[gnu::always_inline]] inline void piecelist_remove(int s, int c, int p) {
+    piece_list& l = piecelist[c][p];
+    --l.count;
+    const int last = l.squares[l.count];
+    l.squares[board2pl[s]] = static_cast<int8_t>(last);
+    board2pl[last] = board2pl[s];
+    board2pl[s] = -1;
+    toggle_square_sets(square_bit(s), c, p);
+}
+
+// Moves a listed piece from `from` to `to`, keeping its slot.
+[[gnu::always_inline]] inline void piecelist_move(int from, int to, int c, int p) {
+    piecelist[c][p].squares[board2pl[from]] = static_cast<int8_t>(to);
+    board2pl[to] = board2pl[from];
+    board2pl[from] = -1;
+    toggle_square_sets(square_bit(from) | square_bit(to), c, p);
+}
+
 // Leaves list p of side c as removing square s and appending it again would: s trades slots with
 // the last entry.
 void piecelist_swap_with_last(int s, int c, int p);

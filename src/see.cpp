@@ -13,7 +13,7 @@ namespace {
 constexpr int MAX_EXCHANGE = 2 * RAY_DIRECTIONS + 2;
 
 // Counts one attacker of kind p for side c.
-inline void add_attacker(exchange_attackers& a, int c, int p) {
+[[gnu::always_inline]] inline void add_attacker(exchange_attackers& a, int c, int p) {
     ++a.count[c][p];
     a.kinds[c] |= 1u << p;
 }
@@ -41,16 +41,28 @@ inline void add_sliders(exchange_attackers& a, int t, square_set pieces, square_
         ...);
 }
 
-// Counts every attacker of t among the squares `pieces`: the kings and pawns beside it, the first
+// Counts the pawns of side c on `from_squares` (the squares from which its pawns take on the target)
+// other than the mover's square f.
+[[gnu::always_inline]] inline void add_pawns(exchange_attackers& a, int c, int f, int first, int second, bool first_on_board,
+                      bool second_on_board) {
+    if (first_on_board && first != f && is_piece(first, c, PAWN)) add_attacker(a, c, PAWN);
+    if (second_on_board && second != f && is_piece(second, c, PAWN)) add_attacker(a, c, PAWN);
+}
+
+// Counts every attacker of t once the mover is lifted off f: the kings and pawns beside t, the first
 // slider of the right kind along each ray, and the knight-jump pieces a jump away.
-void add_attackers(exchange_attackers& a, int t, square_set pieces) {
+void add_attackers(exchange_attackers& a, int t, int f) {
+    const square_set pieces = occupied & ~square_bit(f);
     const square_set around = king_sets[t] & pieces;
     for (int c = LIGHT; c <= DARK; ++c) {
         const int k = king_square[c];
         if (k != NO_SQUARE && (around & square_bit(k))) add_attacker(a, c, KING);
-        for (square_set p = pawn_attacker_sets[c][t] & pieces; p != 0; p &= p - 1)
-            if (is_piece(lowest_square(p), c, PAWN)) add_attacker(a, c, PAWN);
     }
+    // A LIGHT pawn takes towards rank 8, from one row below the target; a DARK pawn from one row above.
+    const int col = square_col[t];
+    const int row = square_row[t];
+    add_pawns(a, LIGHT, f, t + 9, t + 11, row != RANKS - 1 && col != 0, row != RANKS - 1 && col != LAST_FILE);
+    add_pawns(a, DARK, f, t - 11, t - 9, row != 0 && col != 0, row != 0 && col != LAST_FILE);
     const square_set lines = (line_movers[LIGHT] | line_movers[DARK]) & pieces & line_sets[t];
     if (lines) add_sliders(a, t, pieces, lines, std::integer_sequence<int, 0, 1, 2, 3>{});
     const square_set diagonals = (diagonal_movers[LIGHT] | diagonal_movers[DARK]) & pieces & diagonal_sets[t];
@@ -66,7 +78,7 @@ void add_attackers(exchange_attackers& a, int t, square_set pieces) {
 // The attackers of m's target with the mover lifted: a slider behind the mover attacks through.
 exchange_attackers collect_exchange_attackers(move m) {
     exchange_attackers a{};
-    add_attackers(a, move_to(m), occupied & ~square_bit(move_from(m)));
+    add_attackers(a, move_to(m), move_from(m));
     return a;
 }
 

@@ -22,12 +22,12 @@ constexpr std::array<square_set, SQUARES> single_square_sets = [] {
 constexpr square_set square_bit(int s) { return single_square_sets[s]; }
 
 // The lowest and the highest square of a set that is not empty.
-inline int lowest_square(square_set x) {
+[[gnu::always_inline]] inline int lowest_square(square_set x) {
     const uint64_t low = static_cast<uint64_t>(x);
     if (low != 0) return __builtin_ctzll(low);
     return SET_HALF_BITS + __builtin_ctzll(static_cast<uint64_t>(x >> SET_HALF_BITS));
 }
-inline int highest_square(square_set x) {
+[[gnu::always_inline]] inline int highest_square(square_set x) {
     const uint64_t high = static_cast<uint64_t>(x >> SET_HALF_BITS);
     if (high != 0) return 2 * SET_HALF_BITS - 1 - __builtin_clzll(high);
     return SET_HALF_BITS - 1 - __builtin_clzll(static_cast<uint64_t>(x));
@@ -152,6 +152,6 @@ constexpr std::array<std::array<square_set, SQUARES>, 2> pawn_attacker_sets = []
 }();
 
 // The nearest square of a non-empty set of squares on the ray `direction` from some square.
-inline int nearest_on_ray(square_set on_ray, int direction) {
+[[gnu::always_inline]] inline int nearest_on_ray(square_set on_ray, int direction) {
     return ray_runs_up(direction) ? lowest_square(on_ray) : highest_square(on_ray);
 }
