@@ -61,17 +61,34 @@ inline bool castling_allowed(const castling_rule& r) {
     return true;
 }
 
-// Keeps in the record what the move changes and takeback cannot recompute.
-inline void record_move_fields(history_record& h, int captured, int file_from, int file_to) {
+// Whether a move with these bits and this captured piece changes the material sums: a capture, en
+// passant or a promotion.
+inline bool changes_material(int bits, int captured) {
+    return captured != EMPTY || (bits & (MOVE_EP | MOVE_PROMOTE));
+}
+
+// Whether it changes a rear-most pawn row: a pawn move (en passant and promotions included) or the
+// capture of a pawn (see update_pawn_ranks).
+inline bool changes_pawn_ranks(int bits, int captured) {
+    return captured == PAWN || (bits & (MOVE_PAWN | MOVE_EP | MOVE_PROMOTE));
+}
+
+// Keeps in the record what the move changes and takeback cannot recompute; the material sums and
+// the pawn rows only when the move changes them.
+inline void record_move_fields(history_record& h, int bits, int captured, int file_from, int file_to) {
     h.captured = captured;
     h.castle_rights = castle_rights;
-    h.piece_material[0] = piece_material[0];
-    h.piece_material[1] = piece_material[1];
-    h.pawn_material[0] = pawn_material[0];
-    h.pawn_material[1] = pawn_material[1];
-    h.pawn_rank_from = static_cast<int8_t>(pawn_rank[side][file_from + 1]);
-    h.pawn_rank_to = static_cast<int8_t>(pawn_rank[side][file_to + 1]);
-    h.pawn_rank_other_to = static_cast<int8_t>(pawn_rank[other_side][file_to + 1]);
+    if (changes_material(bits, captured)) {
+        h.piece_material[0] = piece_material[0];
+        h.piece_material[1] = piece_material[1];
+        h.pawn_material[0] = pawn_material[0];
+        h.pawn_material[1] = pawn_material[1];
+    }
+    if (changes_pawn_ranks(bits, captured)) {
+        h.pawn_rank_from = static_cast<int8_t>(pawn_rank[side][file_from + 1]);
+        h.pawn_rank_to = static_cast<int8_t>(pawn_rank[side][file_to + 1]);
+        h.pawn_rank_other_to = static_cast<int8_t>(pawn_rank[other_side][file_to + 1]);
+    }
 }
 
 // Moves the castling rook of rule r from its corner to its square beside the king.
@@ -160,15 +177,19 @@ inline void update_pawn_ranks(int bits, int captured, int file_from, int file_to
 }
 
 // Puts back what record_move_fields kept: castling rights, pawn rows and material.
-inline void restore_move_fields(const history_record& h, int from, int to) {
+inline void restore_move_fields(const history_record& h, int from, int to, int bits) {
     castle_rights = h.castle_rights;
-    pawn_rank[side][square_col[from] + 1] = h.pawn_rank_from;
-    pawn_rank[side][square_col[to] + 1] = h.pawn_rank_to;
-    pawn_rank[other_side][square_col[to] + 1] = h.pawn_rank_other_to;
-    piece_material[0] = h.piece_material[0];
-    piece_material[1] = h.piece_material[1];
-    pawn_material[0] = h.pawn_material[0];
-    pawn_material[1] = h.pawn_material[1];
+    if (changes_pawn_ranks(bits, h.captured)) {
+        pawn_rank[side][square_col[from] + 1] = h.pawn_rank_from;
+        pawn_rank[side][square_col[to] + 1] = h.pawn_rank_to;
+        pawn_rank[other_side][square_col[to] + 1] = h.pawn_rank_other_to;
+    }
+    if (changes_material(bits, h.captured)) {
+        piece_material[0] = h.piece_material[0];
+        piece_material[1] = h.piece_material[1];
+        pawn_material[0] = h.pawn_material[0];
+        pawn_material[1] = h.pawn_material[1];
+    }
 }
 
 // Moves the mover back from `to` to `from`, as a pawn again when it promoted.
@@ -295,7 +316,7 @@ int makemove(move m) {
     const int captured = piece[to];
     const int file_from = square_col[from];
     const int file_to = square_col[to];
-    record_move_fields(start_record(m), captured, file_from, file_to);
+    record_move_fields(start_record(m), bits, captured, file_from, file_to);
 
     if (castle) move_castling_rook(*castle);
     castle_rights &= castle_rights_mask[from] & castle_rights_mask[to];
@@ -329,7 +350,7 @@ void takeback() {
     const int to = move_to(h.m);
     const int promote = move_promote(h.m);
     const int bits = move_bits(h.m);
-    restore_move_fields(h, from, to);
+    restore_move_fields(h, from, to, bits);
     put_back_mover(from, to, promote, bits);
     put_back_captured(h, to, bits);
     if (bits & MOVE_CASTLE) put_back_castling_rook(to);

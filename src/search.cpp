@@ -1,6 +1,7 @@
 // Alpha-beta and quiescence search over the move stack, best move first.
 #include "search.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -46,14 +47,13 @@ inline bool could_be_generated_here(move m) {
 
 // Brings the first highest-scored entry of start..end-1 to `start`.
 int pick_best_move(int start, int end) {
+    // Two passes, the first one a plain maximum the compiler runs in vector registers: the highest
+    // score, then its first entry. Scores at the floor or below are never picked.
     int best_score = LOWEST_PICK_SCORE;
+    for (int i = start; i < end; ++i) best_score = std::max(best_score, move_stack[i].score);
     int best_index = start;
-    for (int i = start; i < end; ++i) {
-        if (move_stack[i].score > best_score) {
-            best_score = move_stack[i].score;
-            best_index = i;
-        }
-    }
+    if (best_score != LOWEST_PICK_SCORE)
+        while (move_stack[best_index].score != best_score) ++best_index;
     std::swap(move_stack[start], move_stack[best_index]);
     return best_index;
 }
