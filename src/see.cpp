@@ -14,15 +14,14 @@ constexpr int MAX_EXCHANGE = 2 * RAY_DIRECTIONS + 2;
 
 // Counts one attacker of kind p for side c.
 [[gnu::always_inline]] inline void add_attacker(exchange_attackers& a, int c, int p) {
-    ++a.count[c][p];
-    a.kinds[c] |= 1u << p;
+    a.counts += uint64_t{1} << exchange_attackers::shift(c, p);
 }
 
-// Takes side c's least valuable attacker out of the exchange and returns its kind (piece codes
-// run in the order of their values).
+// Takes side c's least valuable attacker out of the exchange and returns its kind: the lowest kind
+// with a count (piece codes run in the order of their values).
 inline int take_least_attacker(exchange_attackers& a, int c) {
-    const int p = __builtin_ctz(a.kinds[c]);
-    if (--a.count[c][p] == 0) a.kinds[c] &= ~(1u << p);
+    const int p = __builtin_ctz(a.side_counts(c)) / exchange_attackers::KIND_COUNT_BITS;
+    a.counts -= uint64_t{1} << exchange_attackers::shift(c, p);
     return p;
 }
 
@@ -87,14 +86,14 @@ int see(move m) {
     const int t = move_to(m);
     exchange_attackers a = collect_exchange_attackers(m);
     const int victim_value = piece[t] == EMPTY ? 0 : piece_value[piece[t]];
-    if (a.kinds[other_side] == 0) return victim_value;
+    if (a.side_counts(other_side) == 0) return victim_value;
     // Swap list: each entry is what the side capturing at that depth has gained so far. Each side
     // takes with its least valuable attacker while it has one.
     int gain[MAX_EXCHANGE];
     gain[0] = victim_value;
     int on_target = piece_value[piece[move_from(m)]];
     int d = 0;
-    for (int s = other_side; a.kinds[s] != 0; s ^= 1) {
+    for (int s = other_side; a.side_counts(s) != 0; s ^= 1) {
         const int p = take_least_attacker(a, s);
         ++d;
         gain[d] = on_target - gain[d - 1];

@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SeeCases, ::testing::ValuesIn(see_cases));
 std::vector<int> listed(const char* capture, int s) {
     const exchange_attackers a = collect_exchange_attackers(find_move(capture));
     std::vector<int> kinds;
-    for (int p = 0; p < PIECE_KINDS; ++p) kinds.insert(kinds.end(), a.count[s][p], p);
+    for (int p = 0; p < PIECE_KINDS; ++p) kinds.insert(kinds.end(), a.count(s, p), p);
     return kinds;
 }
 
