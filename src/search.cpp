@@ -45,8 +45,8 @@ inline bool could_be_generated_here(move m) {
 
 }  // namespace
 
-// Brings the first highest-scored entry of start..end-1 to `start`.
-int pick_best_move(int start, int end) {
+// Brings the first highest-scored entry of start..end-1 to `start` and returns it.
+move_entry pick_best_move(int start, int end) {
     // Two passes, the first one a plain maximum the compiler runs in vector registers: the highest
     // score, then its first entry. Scores at the floor or below are never picked.
     int best_score = LOWEST_PICK_SCORE;
@@ -54,8 +54,12 @@ int pick_best_move(int start, int end) {
     int best_index = start;
     if (best_score != LOWEST_PICK_SCORE)
         while (move_stack[best_index].score != best_score) ++best_index;
-    std::swap(move_stack[start], move_stack[best_index]);
-    return best_index;
+    // The caller reads the picked entry from the returned copy, not back from the stack it was
+    // just stored to.
+    const move_entry best = move_stack[best_index];
+    move_stack[best_index] = move_stack[start];
+    move_stack[start] = best;
+    return best;
 }
 
 // Raises the previous principal variation's move at this ply to the front (quiescence).
@@ -117,10 +121,10 @@ int quiesce(int alpha, int beta) {
     if (follow_pv) mark_pv_move(first, last);
 
     for (int i = first; i < last; ++i) {
-        pick_best_move(i, last);
+        const move_entry picked = pick_best_move(i, last);
         // The best remaining score is below zero, so every later one is too: none is searched.
-        if (move_stack[i].score < 0) break;
-        const move m = move_stack[i].m;
+        if (picked.score < 0) break;
+        const move m = picked.m;
         if (!makemove(m)) continue;
         const int v = -quiesce(-beta, -alpha);
         takeback();
@@ -186,17 +190,18 @@ int search(int alpha, int beta, int depth, int root) {
     bool any_legal = false;
     const int child_depth = depth + extension - 1;
 
+    move next = NULL_MOVE;
     if (first < last) {
-        pick_best_move(first, last);
-        prefetch_hash(key_after_move(move_stack[first].m));
+        next = pick_best_move(first, last).m;
+        prefetch_hash(key_after_move(next));
     }
     for (int i = first; i < last; ++i) {
-        const move m = move_stack[i].m;
+        const move m = next;
         // The next move is picked now (the search below leaves this list alone), so that the hash
         // bucket of its position loads while this move is searched.
         if (i + 1 < last) {
-            pick_best_move(i + 1, last);
-            prefetch_hash(key_after_move(move_stack[i + 1].m));
+            next = pick_best_move(i + 1, last).m;
+            prefetch_hash(key_after_move(next));
         }
         if (!makemove(m)) continue;
         any_legal = true;

@@ -17,8 +17,8 @@ extern int follow_pv;
 int search(int alpha, int beta, int depth, int root);
 // Fail-hard capture search from the current position.
 int quiesce(int alpha, int beta);
-// Brings the first highest-scored entry of start..end-1 to `start`.
-int pick_best_move(int start, int end);
+// Brings the first highest-scored entry of start..end-1 to `start` and returns it.
+move_entry pick_best_move(int start, int end);
 // Raises the previous principal variation's move at this ply to the front (quiescence).
 void mark_pv_move(int first, int last);
 // Raises the principal variation's move and the transposition table's move to the front.

@@ -111,8 +111,9 @@ TEST(Quiesce, OutOfRangeConsolePlyTouchesNoTable) {
 TEST(Picking, FirstHighestScoreWins) {
     const int scores[] = {5, 9, 9, 1};
     for (int i = 0; i < 4; ++i) move_stack[i] = {i + 1, scores[i]};
-    EXPECT_EQ(pick_best_move(0, 4), 1);
+    EXPECT_EQ(pick_best_move(0, 4).m, 2);
     EXPECT_EQ(move_stack[0].m, 2);
+    EXPECT_EQ(move_stack[1].m, 1);
     // Among losing captures below the picker's floor, the first generated stays in front.
     move_stack[0] = {1, -10000300};
     move_stack[1] = {2, -10000100};
