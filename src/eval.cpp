@@ -299,11 +299,12 @@ int probe_pawn_hash(int& light, int& dark) {
 
 // Caches the pawn-structure sums of the current pawn arrangement.
 void store_pawn_hash(int light, int dark) {
-    pawn_hash_entry& e = pawn_entry();
+    const uint32_t index = static_cast<uint32_t>(pawn_dynhash) & pawn_hash_mask;
+    pawn_hash_entry& e = pawnhashtable[index];
     e.light_score = static_cast<int16_t>(light);
     e.dark_score = static_cast<int16_t>(dark);
     e.key = pawn_dynhash;
-    pawn_hash_table_written = true;
+    pawn_hash_written_parts |= table_part_bit(index, KELDRA_PAWN_HASH_BITS);
 }
 
 // Forgets the full piece material; start-up computes it again.

@@ -14,26 +14,26 @@ constexpr int MAILBOX_WIDTH = 12;
 constexpr int LAST_FILE = FILES - 1;
 
 // Row and column of each square.
-constexpr std::array<int, SQUARES> square_row = [] {
+inline constexpr std::array<int, SQUARES> square_row = [] {
     std::array<int, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s) t[s] = s / FILES;
     return t;
 }();
-constexpr std::array<int, SQUARES> square_col = [] {
+inline constexpr std::array<int, SQUARES> square_col = [] {
     std::array<int, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s) t[s] = s % FILES;
     return t;
 }();
 
 // Square to mailbox index: two border rows above and below, one border column left and right.
-constexpr std::array<int, SQUARES> mailbox80_to_144 = [] {
+inline constexpr std::array<int, SQUARES> mailbox80_to_144 = [] {
     std::array<int, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s) t[s] = (s / FILES + 2) * MAILBOX_WIDTH + s % FILES + 1;
     return t;
 }();
 
 // Mailbox index to square, -1 on the border.
-constexpr std::array<int, MAILBOX_SIZE> mailbox144_to_80 = [] {
+inline constexpr std::array<int, MAILBOX_SIZE> mailbox144_to_80 = [] {
     std::array<int, MAILBOX_SIZE> t{};
     for (int m = 0; m < MAILBOX_SIZE; ++m) t[m] = -1;
     for (int s = 0; s < SQUARES; ++s) t[(s / FILES + 2) * MAILBOX_WIDTH + s % FILES + 1] = s;
@@ -72,7 +72,7 @@ constexpr bool moves_along_lines(int p) { return p == ROOK || p == CHANCELLOR ||
 constexpr bool jumps_like_knight(int p) { return p == KNIGHT || p == ARCHBISHOP || p == CHANCELLOR; }
 
 // Mailbox step from the first square towards the second when they share a line or diagonal, else 0.
-constexpr std::array<std::array<int8_t, SQUARES>, SQUARES> ray_step = [] {
+inline constexpr std::array<std::array<int8_t, SQUARES>, SQUARES> ray_step = [] {
     std::array<std::array<int8_t, SQUARES>, SQUARES> t{};
     for (int a = 0; a < SQUARES; ++a) {
         for (int b = 0; b < SQUARES; ++b) {
@@ -109,7 +109,7 @@ constexpr int SQ_A1 = 70, SQ_B1 = 71, SQ_C1 = 72, SQ_D1 = 73, SQ_E1 = 74, SQ_F1 
               SQ_I1 = 78, SQ_J1 = 79;
 
 // Every move does castle_rights &= mask[from] & mask[to].
-constexpr std::array<int, SQUARES> castle_rights_mask = [] {
+inline constexpr std::array<int, SQUARES> castle_rights_mask = [] {
     std::array<int, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s) t[s] = 15;
     t[SQ_A8] = 7;

@@ -14,8 +14,8 @@ hash_entry* hashtable = nullptr;
 pawn_hash_entry* pawnhashtable = nullptr;
 uint32_t hash_mask;
 uint32_t pawn_hash_mask;
-bool hash_table_written = false;
-bool pawn_hash_table_written = false;
+uint64_t hash_written_parts = 0;
+uint64_t pawn_hash_written_parts = 0;
 
 namespace {
 
@@ -39,6 +39,19 @@ void* alloc_table(size_t bytes) {
     void* p = reinterpret_cast<void*>(aligned);
     madvise(p, bytes, MADV_HUGEPAGE);
     return p;
+}
+
+// Zeroes the parts of a table marked in `parts`, and clears the marks. Each run of neighbouring
+// parts is one memset: a large one streams past the caches and is much the faster.
+void zero_written_parts(void* table, size_t bytes, uint64_t& parts) {
+    const size_t part_bytes = bytes / TABLE_PARTS;
+    while (parts != 0) {
+        const int first = __builtin_ctzll(parts);
+        const uint64_t from_first = parts >> first;
+        const int run = from_first == ~uint64_t{0} ? TABLE_PARTS : __builtin_ctzll(~from_first);
+        std::memset(static_cast<char*>(table) + first * part_bytes, 0, run * part_bytes);
+        parts = run + first >= TABLE_PARTS ? 0 : parts & (~uint64_t{0} << (first + run));
+    }
 }
 
 // Unmaps a table made by alloc_table.
@@ -68,17 +81,15 @@ void alloc_hash_tables() {
         std::printf("Error: not enough memory for pawn hashtable\n");
         std::exit(1);
     }
-    hash_table_written = false;
-    pawn_hash_table_written = false;
+    hash_written_parts = 0;
+    pawn_hash_written_parts = 0;
 }
 
-// Zeroes every entry of both tables; a table nothing was stored in since is zero already.
+// Zeroes every entry of both tables: the parts something was stored in since, the others are zero.
 void clear_hash_tables() {
     std::printf("Resetting hashtables...\n");
-    if (hash_table_written) std::memset(static_cast<void*>(hashtable), 0, HASH_TABLE_BYTES);
-    if (pawn_hash_table_written) std::memset(static_cast<void*>(pawnhashtable), 0, PAWN_HASH_TABLE_BYTES);
-    hash_table_written = false;
-    pawn_hash_table_written = false;
+    zero_written_parts(hashtable, HASH_TABLE_BYTES, hash_written_parts);
+    zero_written_parts(pawnhashtable, PAWN_HASH_TABLE_BYTES, pawn_hash_written_parts);
 }
 
 // Releases both tables at shut-down.
@@ -107,7 +118,8 @@ int probe_hash(int depth, int& score, move& best) {
 
 // Stores the current position: the depth-preferred slot keeps the deepest recent entry.
 void store_hash(int depth, int score, move best, int flag) {
-    hash_entry* slot0 = &hashtable[static_cast<uint32_t>(dynhash) & hash_mask];
+    const uint32_t index = static_cast<uint32_t>(dynhash) & hash_mask;
+    hash_entry* slot0 = &hashtable[index];
     hash_entry* target = slot0 + 1;
     if (depth >= slot0->depth) {
         if (slot0->best != NULL_MOVE) slot0[1] = *slot0;
@@ -118,5 +130,5 @@ void store_hash(int depth, int score, move best, int flag) {
     target->score = static_cast<int16_t>(score);
     target->depth = static_cast<int8_t>(depth);
     target->flag = static_cast<int8_t>(flag);
-    hash_table_written = true;
+    hash_written_parts |= table_part_bit(index, KELDRA_HASH_BITS);
 }

@@ -45,10 +45,18 @@ extern hash_entry* hashtable;
 extern pawn_hash_entry* pawnhashtable;
 extern uint32_t hash_mask;
 extern uint32_t pawn_hash_mask;
-// Whether an entry of each table may have been written since the table was mapped or last zeroed:
-// a table still clean needs no zeroing, so its pages stay untouched until a search uses them.
-extern bool hash_table_written;
-extern bool pawn_hash_table_written;
+// Which sixty-fourths of each table may hold an entry written since the table was mapped or last
+// zeroed (bit i for the i-th): zeroing covers only those, so the pages a search never reached stay
+// untouched, and a table nothing was stored in needs no zeroing at all.
+constexpr int TABLE_PARTS = 64;
+constexpr int TABLE_PART_SHIFT = 6;  // log2 of TABLE_PARTS
+extern uint64_t hash_written_parts;
+extern uint64_t pawn_hash_written_parts;
+
+// The part bit of entry `index` of a table of 1 << table_bits entries.
+constexpr uint64_t table_part_bit(uint32_t index, int table_bits) {
+    return uint64_t{1} << (index >> (table_bits - TABLE_PART_SHIFT));
+}
 
 // Starts loading the bucket of `key`, so that the probe that follows soon finds it in cache.
 inline void prefetch_hash(uint64_t key) { __builtin_prefetch(&hashtable[static_cast<uint32_t>(key) & hash_mask]); }

@@ -16,11 +16,33 @@ constexpr int PAWN_DOUBLE = MOVE_PAWN | MOVE_PAWN2;
 
 // Appends one move; with SCORED its ordering score is computed as well.
 template <bool SCORED>
-[[gnu::always_inline]] inline void push_one(int from, int to, int promote, int bits) {
+inline void push_one(int from, int to, int promote, int bits) {
     move_entry& e = move_stack[move_top++];
     e.m = make_move_value(from, to, promote, bits);
     if constexpr (SCORED)
         e.score = move_order_score(e.m, from, to);
+    else
+        e.score = 0;
+}
+
+// Appends a piece's move onto a square known to be empty.
+template <bool SCORED>
+[[gnu::always_inline]] inline void push_quiet(int from, int to) {
+    move_entry& e = move_stack[move_top++];
+    e.m = make_move_value(from, to, 0, 0);
+    if constexpr (SCORED)
+        e.score = quiet_order_score(e.m, from, to);
+    else
+        e.score = 0;
+}
+
+// Appends a piece's capture (its target known to hold an enemy piece).
+template <bool SCORED>
+[[gnu::always_inline]] inline void push_capture(int from, int to) {
+    move_entry& e = move_stack[move_top++];
+    e.m = make_move_value(from, to, 0, MOVE_CAPTURE);
+    if constexpr (SCORED)
+        e.score = capture_order_score(e.m);
     else
         e.score = 0;
 }
@@ -37,7 +59,7 @@ inline void push_promotions(int from, int to, int bits) {
 
 // Appends a pawn or piece move, or the six promotions when a pawn reaches the last rank.
 template <bool SCORED>
-[[gnu::always_inline]] inline void push(int from, int to, int bits) {
+inline void push(int from, int to, int bits) {
     if ((bits & MOVE_PAWN) && (square_row[to] == 0 || square_row[to] == 7)) {
         push_promotions(from, to, bits);
         return;
@@ -61,13 +83,13 @@ template <int P, int I>
     const square_set on_ray = occupied & ray_sets[dir][s];
     if (on_ray == 0) return;
     const int t = nearest_on_ray(on_ray, dir);
-    if (color[t] == other_side) push_one<true>(s, t, 0, MOVE_CAPTURE);
+    if (color[t] == other_side) push_capture<true>(s, t);
 }
 
 // The captures by jumps from s onto the squares `reach`, in square order: the order of the knight's
 // and the king's direction tables.
 [[gnu::always_inline]] inline void gen_jump_captures(int s, square_set reach) {
-    for (square_set x = reach & color_sets[other_side]; x != 0; x &= x - 1) push_one<true>(s, lowest_square(x), 0, MOVE_CAPTURE);
+    for (square_set x = reach & color_sets[other_side]; x != 0; x &= x - 1) push_capture<true>(s, lowest_square(x));
 }
 
 // The captures of a piece of kind P on s: its slides direction by direction, then its jumps.
@@ -100,8 +122,8 @@ template <bool SCORED, int P, int I>
     constexpr int step = ray_square_steps[dir];
     const square_set on_ray = occupied & ray_sets[dir][s];
     const int stop = on_ray != 0 ? nearest_on_ray(on_ray, dir) : ray_stops[dir][s];
-    for (int t = s + step; t != stop; t += step) push_one<SCORED>(s, t, 0, 0);
-    if (on_ray != 0 && color[stop] == other_side) push_one<SCORED>(s, stop, 0, MOVE_CAPTURE);
+    for (int t = s + step; t != stop; t += step) push_quiet<SCORED>(s, t);
+    if (on_ray != 0 && color[stop] == other_side) push_capture<SCORED>(s, stop);
 }
 
 // The jumps from s onto the squares `reach` that are empty or the enemy's, in square order: the
@@ -110,7 +132,10 @@ template <bool SCORED>
 [[gnu::always_inline]] inline void gen_jumps(int s, square_set reach) {
     for (square_set x = reach & ~color_sets[side]; x != 0; x &= x - 1) {
         const int t = lowest_square(x);
-        push_one<SCORED>(s, t, 0, color[t] == EMPTY ? 0 : MOVE_CAPTURE);
+        if (color[t] == EMPTY)
+            push_quiet<SCORED>(s, t);
+        else
+            push_capture<SCORED>(s, t);
     }
 }
 

@@ -21,15 +21,23 @@ extern move killer1[GAME_HISTORY_SIZE];
 extern move killer2[GAME_HISTORY_SIZE];
 extern int historyheuristic[2][PIECE_KINDS][SQUARES];
 
-// Ordering score of a generated move other than a promotion, from `from` to `to`.
-inline int32_t move_order_score(move m, int from, int to) {
-    if (color[to] != EMPTY) {
-        const int v = see(m);
-        return v >= 0 ? v + GOOD_CAPTURE_BASE : v + BAD_CAPTURE_BASE;
-    }
+// Ordering score of a capture (a move onto an occupied square): its exchange value in the band of
+// captures that win or keep material, or of those that lose it.
+inline int32_t capture_order_score(move m) {
+    const int v = see(m);
+    return v >= 0 ? v + GOOD_CAPTURE_BASE : v + BAD_CAPTURE_BASE;
+}
+
+// Ordering score of a move onto an empty square: a killer's, else the mover's history count.
+inline int32_t quiet_order_score(move m, int from, int to) {
     if (m == killer1[game_ply]) return KILLER1_SCORE;
     if (m == killer2[game_ply]) return KILLER2_SCORE;
     return historyheuristic[side][piece[from]][to];
+}
+
+// Ordering score of a generated move other than a promotion, from `from` to `to`.
+inline int32_t move_order_score(move m, int from, int to) {
+    return color[to] != EMPTY ? capture_order_score(m) : quiet_order_score(m, from, to);
 }
 
 // Ordering score of a promotion to piece p: the stronger piece first.

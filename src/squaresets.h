@@ -14,7 +14,7 @@ __extension__ typedef unsigned __int128 square_set;
 constexpr int SET_HALF_BITS = 64;
 
 // The set holding only square s, one table entry per square (a 128-bit shift by a variable costs more).
-constexpr std::array<square_set, SQUARES> single_square_sets = [] {
+inline constexpr std::array<square_set, SQUARES> single_square_sets = [] {
     std::array<square_set, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s) t[s] = static_cast<square_set>(1) << s;
     return t;
@@ -50,7 +50,7 @@ constexpr bool ray_runs_up(int direction) { return ray_steps[direction] > 0; }
 constexpr int square_after_step(int s, int d) { return mailbox144_to_80[mailbox80_to_144[s] + d]; }
 
 // The squares along each ray from each square, the square itself left out.
-constexpr std::array<std::array<square_set, SQUARES>, RAY_DIRECTIONS> ray_sets = [] {
+inline constexpr std::array<std::array<square_set, SQUARES>, RAY_DIRECTIONS> ray_sets = [] {
     std::array<std::array<square_set, SQUARES>, RAY_DIRECTIONS> t{};
     for (int dir = 0; dir < RAY_DIRECTIONS; ++dir)
         for (int s = 0; s < SQUARES; ++s)
@@ -60,7 +60,7 @@ constexpr std::array<std::array<square_set, SQUARES>, RAY_DIRECTIONS> ray_sets =
 }();
 
 // The first square along each ray from each square, or -1 at the edge.
-constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_neighbours = [] {
+inline constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_neighbours = [] {
     std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> t{};
     for (int dir = 0; dir < RAY_DIRECTIONS; ++dir)
         for (int s = 0; s < SQUARES; ++s) t[dir][s] = static_cast<int8_t>(square_after_step(s, ray_steps[dir]));
@@ -68,7 +68,7 @@ constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_neighbours
 }();
 
 // The step between neighbouring squares along each ray direction, in square numbers.
-constexpr std::array<int, RAY_DIRECTIONS> ray_square_steps = [] {
+inline constexpr std::array<int, RAY_DIRECTIONS> ray_square_steps = [] {
     std::array<int, RAY_DIRECTIONS> t{};
     for (int dir = 0; dir < RAY_DIRECTIONS; ++dir) {
         const int rows = (ray_steps[dir] + MAILBOX_WIDTH / 2 + MAILBOX_WIDTH) / MAILBOX_WIDTH - 1;
@@ -78,7 +78,7 @@ constexpr std::array<int, RAY_DIRECTIONS> ray_square_steps = [] {
 }();
 
 // One step past the last square of each ray from each square: a walk along the ray stops there.
-constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_stops = [] {
+inline constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_stops = [] {
     std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> t{};
     for (int dir = 0; dir < RAY_DIRECTIONS; ++dir)
         for (int s = 0; s < SQUARES; ++s) {
@@ -91,7 +91,7 @@ constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_stops = []
 
 // The ray direction of a mailbox step (indexed by step + RAY_STEP_OFFSET), NO_DIRECTION for other steps.
 constexpr int RAY_STEP_OFFSET = MAILBOX_WIDTH + 1;
-constexpr std::array<int8_t, 2 * RAY_STEP_OFFSET + 1> direction_of_step = [] {
+inline constexpr std::array<int8_t, 2 * RAY_STEP_OFFSET + 1> direction_of_step = [] {
     std::array<int8_t, 2 * RAY_STEP_OFFSET + 1> t{};
     for (auto& x : t) x = NO_DIRECTION;
     for (int dir = 0; dir < RAY_DIRECTIONS; ++dir) t[ray_steps[dir] + RAY_STEP_OFFSET] = static_cast<int8_t>(dir);
@@ -99,13 +99,13 @@ constexpr std::array<int8_t, 2 * RAY_STEP_OFFSET + 1> direction_of_step = [] {
 }();
 
 // The four diagonal rays of each square together, and the four line rays.
-constexpr std::array<square_set, SQUARES> diagonal_sets = [] {
+inline constexpr std::array<square_set, SQUARES> diagonal_sets = [] {
     std::array<square_set, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s)
         for (int dir = FIRST_DIAGONAL_DIRECTION; dir < RAY_DIRECTIONS; ++dir) t[s] |= ray_sets[dir][s];
     return t;
 }();
-constexpr std::array<square_set, SQUARES> line_sets = [] {
+inline constexpr std::array<square_set, SQUARES> line_sets = [] {
     std::array<square_set, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s)
         for (int dir = 0; dir < FIRST_DIAGONAL_DIRECTION; ++dir) t[s] |= ray_sets[dir][s];
@@ -113,7 +113,7 @@ constexpr std::array<square_set, SQUARES> line_sets = [] {
 }();
 
 // The squares a knight jump away from each square.
-constexpr std::array<square_set, SQUARES> knight_sets = [] {
+inline constexpr std::array<square_set, SQUARES> knight_sets = [] {
     std::array<square_set, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s)
         for (int d : move_offsets[KNIGHT]) {
@@ -124,7 +124,7 @@ constexpr std::array<square_set, SQUARES> knight_sets = [] {
 }();
 
 // The eight squares around each square.
-constexpr std::array<square_set, SQUARES> king_sets = [] {
+inline constexpr std::array<square_set, SQUARES> king_sets = [] {
     std::array<square_set, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s)
         for (int d : move_offsets[KING]) {
@@ -135,7 +135,7 @@ constexpr std::array<square_set, SQUARES> king_sets = [] {
 }();
 
 // The squares from which a pawn of each side takes on each square.
-constexpr std::array<std::array<square_set, SQUARES>, 2> pawn_attacker_sets = [] {
+inline constexpr std::array<std::array<square_set, SQUARES>, 2> pawn_attacker_sets = [] {
     std::array<std::array<square_set, SQUARES>, 2> t{};
     for (int s = 0; s < SQUARES; ++s) {
         // A LIGHT pawn takes towards rank 8 (lower rows), so it stands one row below the target.
