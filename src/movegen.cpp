@@ -114,12 +114,11 @@ inline void gen_kinds_captures(std::integer_sequence<int, P...>) {
     (gen_kind_captures<P>(), ...);
 }
 
-// The moves of a slider on s along its I-th direction: the empty squares up to the first piece, then
-// that piece when it is the enemy's.
-template <bool SCORED, int P, int I>
-[[gnu::always_inline]] inline void gen_slide(int s) {
-    constexpr int dir = slide_directions[P][I];
-    constexpr int step = ray_square_steps[dir];
+// The moves of a slider on s along ray `dir`: the empty squares up to the first piece, then that
+// piece when it is the enemy's.
+template <bool SCORED>
+inline void gen_slide(int s, int dir) {
+    const int step = ray_square_steps[dir];
     const square_set on_ray = occupied & ray_sets[dir][s];
     const int stop = on_ray != 0 ? nearest_on_ray(on_ray, dir) : ray_stops[dir][s];
     for (int t = s + step; t != stop; t += step) push_quiet<SCORED>(s, t);
@@ -140,17 +139,12 @@ template <bool SCORED>
 }
 
 // The moves of a piece of kind P on s: its slides direction by direction, then its jumps.
-template <bool SCORED, int P, int... I>
-inline void gen_piece_moves(int s, std::integer_sequence<int, I...>) {
-    if constexpr (is_slider[P]) (gen_slide<SCORED, P, I>(s), ...);
-    if constexpr (P == KING) gen_jumps<SCORED>(s, king_sets[s]);
-    if constexpr (jumps_like_knight(P)) gen_jumps<SCORED>(s, knight_sets[s]);
-}
-
-// The moves of the piece of kind P on s.
 template <bool SCORED, int P>
 inline void gen_piece(int s) {
-    gen_piece_moves<SCORED, P>(s, std::make_integer_sequence<int, is_slider[P] ? move_offset_count[P] : 0>{});
+    if constexpr (is_slider[P])
+        for (int i = 0; i < move_offset_count[P]; ++i) gen_slide<SCORED>(s, slide_directions[P][i]);
+    if constexpr (P == KING) gen_jumps<SCORED>(s, king_sets[s]);
+    if constexpr (jumps_like_knight(P)) gen_jumps<SCORED>(s, knight_sets[s]);
 }
 
 // The castling candidate of one rule, when the right is held and king and rook stand at home.
