@@ -48,13 +48,16 @@ SEED ?= 1
 perft-check: build
 	python3 tools/perft_check.py --seed $(SEED)
 
-# Perft speed beside the independent engine.
+# Perft speed beside the independent engine; with BASELINE=path/to/older/keldra also beside that
+# build, in the same run, with the start-up and memory figures of both.
+BASELINE ?=
+BASELINE_OPTION = $(if $(BASELINE),--baseline $(BASELINE))
 perft-bench: build
-	python3 tools/perft_bench.py
+	python3 tools/perft_bench.py $(BASELINE_OPTION)
 
-# Search speed: nodes per second at fixed depths and the benchmark position's mate search.
+# Search speed: nodes per second at fixed depths, beside BASELINE when given and Fairy-Stockfish.
 search-bench: build
-	python3 tools/search_bench.py
+	python3 tools/search_bench.py $(BASELINE_OPTION)
 
 # A longer match against Fairy-Max over the xboard protocol; prints the score.
 GAMES ?= 20

@@ -9,4 +9,5 @@ Each tool in tools/ is a thin entry module over this package:
     uci_client     UCI engines (Fairy-Stockfish, with its "d" and "go perft" extensions)
     xboard_client  xboard-protocol engines (Keldra's xboard mode, Fairy-Max)
     game           one game played as a graphical interface plays it, judged by Fairy-Stockfish
+    bench          timings taken side by side in turns, and a build's start-up and memory figures
 """

@@ -95,6 +95,23 @@ class UciClient:
             if pv is not None:
                 lines[pv[0]] = pv[1]
 
+    def search_speed(self, movetime_ms, timeout=LONG_TIMEOUT):
+        """Searches the position for movetime_ms milliseconds: (nodes, milliseconds) of the last
+        report that gives both (the engine's own count and clock)."""
+        self.send(f"go movetime {movetime_ms}")
+        nodes = ms = None
+        deadline = time.monotonic() + timeout
+        while True:
+            words = self.process.read_line(deadline).split()
+            if words[:1] == ["bestmove"]:
+                return nodes, ms
+            if words[:1] == ["info"] and "nodes" in words and "time" in words:
+                try:
+                    nodes = int(words[words.index("nodes") + 1])
+                    ms = int(words[words.index("time") + 1])
+                except (ValueError, IndexError):
+                    pass
+
     def close(self):
         """Quits the engine."""
         self.process.close("quit")
