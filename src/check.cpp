@@ -194,6 +194,35 @@ int check_piecelist() {
     return 0;
 }
 
+// The square sets agree with the board: every set rebuilt from color and piece, compared whole.
+int check_square_sets() {
+    square_set all = 0;
+    square_set own[2] = {0, 0};
+    square_set diagonal[2] = {0, 0};
+    square_set line[2] = {0, 0};
+    square_set jump[2] = {0, 0};
+    for (int s = 0; s < SQUARES; ++s) {
+        if (color[s] == EMPTY) continue;
+        const int c = color[s];
+        all |= square_bit(s);
+        own[c] |= square_bit(s);
+        if (moves_diagonally(piece[s])) diagonal[c] |= square_bit(s);
+        if (moves_along_lines(piece[s])) line[c] |= square_bit(s);
+        if (jumps_like_knight(piece[s])) jump[c] |= square_bit(s);
+    }
+    const char* wrong = nullptr;
+    if (all != occupied) wrong = "occupied";
+    for (int c = LIGHT; c <= DARK && wrong == nullptr; ++c) {
+        if (own[c] != color_sets[c]) wrong = "color_sets";
+        else if (diagonal[c] != diagonal_movers[c]) wrong = "diagonal_movers";
+        else if (line[c] != line_movers[c]) wrong = "line_movers";
+        else if (jump[c] != knight_jumpers[c]) wrong = "knight_jumpers";
+    }
+    if (wrong == nullptr) return 0;
+    std::printf("square set %s does not match the board\n", wrong);
+    return 1;
+}
+
 // Lists a pawn-rank table, one line per file.
 void print_pawn_ranks(const int table[2][PAWN_RANK_FILES]) {
     for (int f = 0; f < FILES; ++f) std::printf("light[%d]=%d dark [%d]=%d\n", f, table[LIGHT][f + 1], f, table[DARK][f + 1]);

@@ -15,4 +15,5 @@ int check_material();
 int check_pawn_rank();
 int check_back_rank_pawns();
 int check_piecelist();
+int check_square_sets();
 void print_pawn_ranks(const int table[2][PAWN_RANK_FILES]);

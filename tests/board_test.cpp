@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "attacks.h"
+#include "check.h"
 #include "engine_setup.h"
 #include "fen.h"
 #include "keys.h"
@@ -109,6 +110,7 @@ struct position_snapshot {
     int piece_board[SQUARES];
     int side_to_move, castling, ep, fifty, kings[2], materials[4], ranks[2][12], top, plies;
     uint64_t key, pawn_key;
+    unsigned char sets[9][sizeof(square_set)];
     bool operator==(const position_snapshot& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
 };
 
@@ -132,11 +134,16 @@ position_snapshot snapshot() {
     s.plies = game_ply;
     s.key = dynhash;
     s.pawn_key = pawn_dynhash;
+    const square_set* sets[] = {&occupied,          &color_sets[0],   &color_sets[1],
+                                &diagonal_movers[0], &diagonal_movers[1], &line_movers[0],
+                                &line_movers[1],    &knight_jumpers[0], &knight_jumpers[1]};
+    for (int i = 0; i < 9; ++i) std::memcpy(s.sets[i], sets[i], sizeof(square_set));
     return s;
 }
 
-// Keys, material and pawn ranks equal their recomputation from the board.
+// Keys, material, pawn ranks and square sets equal their recomputation from the board.
 void expect_derived_tables_in_step() {
+    EXPECT_EQ(capture_output([] { EXPECT_EQ(check_square_sets(), 0); }), "");
     const uint64_t key = dynhash, pawn_key = pawn_dynhash;
     compute_hash();
     EXPECT_EQ(key, dynhash);
@@ -291,7 +298,9 @@ TEST(MakeMove, RandomGamesKeepDerivedTablesInStep) {
             std::vector<move> legal;
             for (const move_entry& e : moves) {
                 const position_snapshot before = snapshot();
+                const uint64_t key_after = key_after_move(e.m);
                 if (makemove(e.m)) {
+                    EXPECT_EQ(dynhash, key_after);  // the key the hash bucket is loaded for
                     legal.push_back(e.m);
                     takeback();
                 }

@@ -23,7 +23,8 @@ std::pair<int, std::string> run_check(int (*check)()) {
 
 TEST(Checks, StartPositionPassesEveryReportingCheck) {
     set_position(START_FEN);
-    for (auto check : {check_kings, check_keys, check_material, check_pawn_rank, check_back_rank_pawns, check_piecelist}) {
+    for (auto check : {check_kings, check_keys, check_material, check_pawn_rank, check_back_rank_pawns, check_piecelist,
+                       check_square_sets}) {
         const auto [result, text] = run_check(check);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(text, "");
@@ -128,6 +129,16 @@ TEST(Checks, PieceListMismatches) {
     color[44] = LIGHT;
     board2pl[44] = -1;
     EXPECT_EQ(run_check(check_piecelist), std::make_pair(1, std::string("Aantal 40 does not match with aantal_colors 41\n")));
+    set_position(START_FEN);
+}
+
+TEST(Checks, SquareSetMismatchNamesTheSet) {
+    set_position(START_FEN);
+    occupied ^= square_bit(44);
+    EXPECT_EQ(run_check(check_square_sets), std::make_pair(1, std::string("square set occupied does not match the board\n")));
+    set_position(START_FEN);
+    line_movers[DARK] ^= square_bit(0);
+    EXPECT_EQ(run_check(check_square_sets), std::make_pair(1, std::string("square set line_movers does not match the board\n")));
     set_position(START_FEN);
 }
 

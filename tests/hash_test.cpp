@@ -126,11 +126,18 @@ TEST_F(TranspositionTable, SamePositionTwiceFillsBothSlotsNewerWins) {
 
 TEST_F(TranspositionTable, ResetClearsTablesKillersAndHistory) {
     store_at(KEY_X, 4, 10, MOVE_X, HASH_LOWER);
+    // Entries in the first and the last bucket, far apart in the table, are cleared as well.
+    const uint64_t first_bucket_key = 0x4000000000000000ull;
+    const uint64_t last_bucket_key = 0x40000000fffffffeull;
+    store_at(first_bucket_key, 3, 1, MOVE_Y, HASH_EXACT);
+    store_at(last_bucket_key, 3, 2, MOVE_Z, HASH_EXACT);
     killer1[0] = MOVE_X;
     historyheuristic[LIGHT][PAWN][44] = 7;
     const std::string text = capture_output([] { reset_tables(); });
     EXPECT_EQ(text, "Resetting historyheuristic...\nResetting killers...\nResetting hashtables...\n");
     EXPECT_EQ(probe_at(KEY_X, 0).best, NULL_MOVE);
+    EXPECT_EQ(probe_at(first_bucket_key, 0).best, NULL_MOVE);
+    EXPECT_EQ(probe_at(last_bucket_key, 0).best, NULL_MOVE);
     EXPECT_EQ(killer1[0], NULL_MOVE);
     EXPECT_EQ(historyheuristic[LIGHT][PAWN][44], 0);
 }
