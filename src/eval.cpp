@@ -82,6 +82,18 @@ constexpr std::array<int, SQUARES> mirror_square = [] {
     return t;
 }();
 
+// King tropism of every pair of squares: 8 less twice the file and twice the rank distance.
+constexpr std::array<std::array<int8_t, SQUARES>, SQUARES> tropism_table = [] {
+    std::array<std::array<int8_t, SQUARES>, SQUARES> t{};
+    for (int a = 0; a < SQUARES; ++a)
+        for (int b = 0; b < SQUARES; ++b) {
+            const int files = a % FILES > b % FILES ? a % FILES - b % FILES : b % FILES - a % FILES;
+            const int ranks = a / FILES > b / FILES ? a / FILES - b / FILES : b / FILES - a / FILES;
+            t[a][b] = static_cast<int8_t>(8 - 2 * files - 2 * ranks);
+        }
+    return t;
+}();
+
 constexpr int DOUBLED_PENALTY = 15;
 constexpr int ISOLATED_PENALTY = 20;
 constexpr int BACKWARD_PENALTY = 8;
@@ -204,9 +216,7 @@ void compute_full_piece_material() {
 }
 
 // Closeness of square a to square b: +6 for orthogonal neighbours, falling with distance.
-int king_tropism(int a, int b) {
-    return 8 - 2 * std::abs(square_col[a] - square_col[b]) - 2 * std::abs(square_row[a] - square_row[b]);
-}
+int king_tropism(int a, int b) { return tropism_table[a][b]; }
 
 // Rook bonus by its file distance to the enemy king.
 int rook_king_file_bonus(int a, int b) { return rook_king_file_table[std::abs(square_col[a] - square_col[b])]; }
