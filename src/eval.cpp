@@ -314,7 +314,7 @@ void store_pawn_hash(int light, int dark) {
     e.light_score = static_cast<int16_t>(light);
     e.dark_score = static_cast<int16_t>(dark);
     e.key = pawn_dynhash;
-    pawn_hash_written_parts |= table_part_bit(index, KELDRA_PAWN_HASH_BITS);
+    pawn_hash_written_parts.mark(index, KELDRA_PAWN_HASH_BITS);
 }
 
 // Forgets the full piece material; start-up computes it again.

@@ -14,8 +14,8 @@ hash_entry* hashtable = nullptr;
 pawn_hash_entry* pawnhashtable = nullptr;
 uint32_t hash_mask;
 uint32_t pawn_hash_mask;
-uint64_t hash_written_parts = 0;
-uint64_t pawn_hash_written_parts = 0;
+written_parts hash_written_parts;
+written_parts pawn_hash_written_parts;
 
 namespace {
 
@@ -41,17 +41,30 @@ void* alloc_table(size_t bytes) {
     return p;
 }
 
+// Whether part i is marked.
+inline bool part_marked(const written_parts& parts, int i) {
+    return (parts.words[i / PART_WORD_BITS] >> (i % PART_WORD_BITS)) & 1;
+}
+
 // Zeroes the parts of a table marked in `parts`, and clears the marks. Each run of neighbouring
 // parts is one memset: a large one streams past the caches and is much the faster.
-void zero_written_parts(void* table, size_t bytes, uint64_t& parts) {
+void zero_written_parts(void* table, size_t bytes, written_parts& parts) {
     const size_t part_bytes = bytes / TABLE_PARTS;
-    while (parts != 0) {
-        const int first = __builtin_ctzll(parts);
-        const uint64_t from_first = parts >> first;
-        const int run = from_first == ~uint64_t{0} ? TABLE_PARTS : __builtin_ctzll(~from_first);
-        std::memset(static_cast<char*>(table) + first * part_bytes, 0, run * part_bytes);
-        parts = run + first >= TABLE_PARTS ? 0 : parts & (~uint64_t{0} << (first + run));
+    for (int i = 0; i < TABLE_PARTS;) {
+        if (parts.words[i / PART_WORD_BITS] == 0) {
+            i += PART_WORD_BITS;
+            continue;
+        }
+        if (!part_marked(parts, i)) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < TABLE_PARTS && part_marked(parts, end)) ++end;
+        std::memset(static_cast<char*>(table) + i * part_bytes, 0, (end - i) * part_bytes);
+        i = end;
     }
+    parts = written_parts{};
 }
 
 // Unmaps a table made by alloc_table.
@@ -81,8 +94,8 @@ void alloc_hash_tables() {
         std::printf("Error: not enough memory for pawn hashtable\n");
         std::exit(1);
     }
-    hash_written_parts = 0;
-    pawn_hash_written_parts = 0;
+    hash_written_parts = written_parts{};
+    pawn_hash_written_parts = written_parts{};
 }
 
 // Zeroes every entry of both tables: the parts something was stored in since, the others are zero.
@@ -130,5 +143,5 @@ void store_hash(int depth, int score, move best, int flag) {
     target->score = static_cast<int16_t>(score);
     target->depth = static_cast<int8_t>(depth);
     target->flag = static_cast<int8_t>(flag);
-    hash_written_parts |= table_part_bit(index, KELDRA_HASH_BITS);
+    hash_written_parts.mark(index, KELDRA_HASH_BITS);
 }

@@ -45,18 +45,27 @@ extern hash_entry* hashtable;
 extern pawn_hash_entry* pawnhashtable;
 extern uint32_t hash_mask;
 extern uint32_t pawn_hash_mask;
-// Which sixty-fourths of each table may hold an entry written since the table was mapped or last
-// zeroed (bit i for the i-th): zeroing covers only those, so the pages a search never reached stay
-// untouched, and a table nothing was stored in needs no zeroing at all.
-constexpr int TABLE_PARTS = 64;
-constexpr int TABLE_PART_SHIFT = 6;  // log2 of TABLE_PARTS
-extern uint64_t hash_written_parts;
-extern uint64_t pawn_hash_written_parts;
+// Which of the 4096 equal parts of each table may hold an entry written since the table was mapped
+// or last zeroed: zeroing covers only those, so a short search leaves little to zero and the pages
+// a search never reached stay untouched; a table nothing was stored in needs no zeroing at all.
+constexpr int TABLE_PART_SHIFT = 12;  // log2 of the number of parts
+constexpr int TABLE_PARTS = 1 << TABLE_PART_SHIFT;
+constexpr int PART_WORD_BITS = 64;
+constexpr int TABLE_PART_WORDS = TABLE_PARTS / PART_WORD_BITS;
+static_assert(KELDRA_HASH_BITS >= TABLE_PART_SHIFT && KELDRA_PAWN_HASH_BITS >= TABLE_PART_SHIFT,
+              "every part of a table holds at least one entry");
 
-// The part bit of entry `index` of a table of 1 << table_bits entries.
-constexpr uint64_t table_part_bit(uint32_t index, int table_bits) {
-    return uint64_t{1} << (index >> (table_bits - TABLE_PART_SHIFT));
-}
+// One bit per part of a table.
+struct written_parts {
+    uint64_t words[TABLE_PART_WORDS];
+    // Marks the part of entry `index` of a table of 1 << table_bits entries.
+    void mark(uint32_t index, int table_bits) {
+        const uint32_t part = index >> (table_bits - TABLE_PART_SHIFT);
+        words[part / PART_WORD_BITS] |= uint64_t{1} << (part % PART_WORD_BITS);
+    }
+};
+extern written_parts hash_written_parts;
+extern written_parts pawn_hash_written_parts;
 
 // Starts loading the bucket of `key`, so that the probe that follows soon finds it in cache.
 inline void prefetch_hash(uint64_t key) { __builtin_prefetch(&hashtable[static_cast<uint32_t>(key) & hash_mask]); }
