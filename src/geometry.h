@@ -41,7 +41,7 @@ inline constexpr std::array<int, MAILBOX_SIZE> mailbox144_to_80 = [] {
 }();
 
 // Step from square s by mailbox offset d; -1 when off the board.
-inline int step_square(int s, int d) { return mailbox144_to_80[mailbox80_to_144[s] + d]; }
+constexpr int step_square(int s, int d) { return mailbox144_to_80[mailbox80_to_144[s] + d]; }
 
 // ---------------------------------------------------------------- directions
 
@@ -49,8 +49,6 @@ inline int step_square(int s, int d) { return mailbox144_to_80[mailbox80_to_144[
 constexpr int DIAGONAL_STEPS[4] = {-13, -11, 11, 13};
 constexpr int LINE_STEPS[4] = {-12, -1, 1, 12};
 
-// Whether mailbox step d runs along a diagonal.
-constexpr bool is_diagonal_step(int d) { return d == 11 || d == -11 || d == 13 || d == -13; }
 
 // Direction tables by piece code; the archbishop and chancellor add the knight jumps separately.
 constexpr int move_offsets[PIECE_KINDS][8] = {

@@ -68,8 +68,8 @@ inline void push(int from, int to, int bits) {
 }
 
 // The ray directions of each piece kind's slides, in the order of its direction table.
-constexpr std::array<std::array<int8_t, 8>, PIECE_KINDS> slide_directions = [] {
-    std::array<std::array<int8_t, 8>, PIECE_KINDS> t{};
+constexpr std::array<std::array<int8_t, RAY_DIRECTIONS>, PIECE_KINDS> slide_directions = [] {
+    std::array<std::array<int8_t, RAY_DIRECTIONS>, PIECE_KINDS> t{};
     for (int p = 0; p < PIECE_KINDS; ++p)
         for (int i = 0; i < move_offset_count[p]; ++i)
             t[p][i] = is_slider[p] ? direction_of_step[move_offsets[p][i] + RAY_STEP_OFFSET] : NO_DIRECTION;

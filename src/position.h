@@ -87,17 +87,6 @@ extern history_record game_history[GAME_HISTORY_SIZE];
 // Whether square s holds piece p of side c.
 inline bool is_piece(int s, int c, int p) { return color[s] == c && piece[s] == p; }
 
-// The first occupied square after square s in mailbox direction d, or -1 at the edge of the board.
-inline int first_occupied_from(int s, int d) {
-    int m = mailbox80_to_144[s] + d;
-    int t = mailbox144_to_80[m];
-    while (t >= 0 && color[t] == EMPTY) {
-        m += d;
-        t = mailbox144_to_80[m];
-    }
-    return t;
-}
-
 // Whether one more move can be recorded in game_history while leaving a record free
 // for the legality probes that follow a move in play.
 inline bool game_history_has_room() { return game_ply < GAME_HISTORY_SIZE - 1; }

@@ -1,5 +1,5 @@
 // Sets of squares as 128-bit masks (bit s stands for square s), with constant tables of the rays,
-// knight jumps and neighbours of every square: the first piece along a ray is one AND and one bit
+// knight jumps and king steps of every square: the first piece along a ray is one AND and one bit
 // scan, where a walk over the mailbox takes a step per empty square.
 #pragma once
 
@@ -46,24 +46,13 @@ constexpr int NO_DIRECTION = -1;
 // Whether a ray direction runs towards higher square numbers (its nearest square is the lowest).
 constexpr bool ray_runs_up(int direction) { return ray_steps[direction] > 0; }
 
-// The square one mailbox step d from s, or -1 off the board (constant-evaluable step_square).
-constexpr int square_after_step(int s, int d) { return mailbox144_to_80[mailbox80_to_144[s] + d]; }
-
 // The squares along each ray from each square, the square itself left out.
 inline constexpr std::array<std::array<square_set, SQUARES>, RAY_DIRECTIONS> ray_sets = [] {
     std::array<std::array<square_set, SQUARES>, RAY_DIRECTIONS> t{};
     for (int dir = 0; dir < RAY_DIRECTIONS; ++dir)
         for (int s = 0; s < SQUARES; ++s)
-            for (int x = square_after_step(s, ray_steps[dir]); x >= 0; x = square_after_step(x, ray_steps[dir]))
+            for (int x = step_square(s, ray_steps[dir]); x >= 0; x = step_square(x, ray_steps[dir]))
                 t[dir][s] |= square_bit(x);
-    return t;
-}();
-
-// The first square along each ray from each square, or -1 at the edge.
-inline constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_neighbours = [] {
-    std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> t{};
-    for (int dir = 0; dir < RAY_DIRECTIONS; ++dir)
-        for (int s = 0; s < SQUARES; ++s) t[dir][s] = static_cast<int8_t>(square_after_step(s, ray_steps[dir]));
     return t;
 }();
 
@@ -83,7 +72,7 @@ inline constexpr std::array<std::array<int8_t, SQUARES>, RAY_DIRECTIONS> ray_sto
     for (int dir = 0; dir < RAY_DIRECTIONS; ++dir)
         for (int s = 0; s < SQUARES; ++s) {
             int last = s;
-            for (int x = square_after_step(s, ray_steps[dir]); x >= 0; x = square_after_step(x, ray_steps[dir])) last = x;
+            for (int x = step_square(s, ray_steps[dir]); x >= 0; x = step_square(x, ray_steps[dir])) last = x;
             t[dir][s] = static_cast<int8_t>(last + ray_square_steps[dir]);
         }
     return t;
@@ -117,7 +106,7 @@ inline constexpr std::array<square_set, SQUARES> knight_sets = [] {
     std::array<square_set, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s)
         for (int d : move_offsets[KNIGHT]) {
-            const int x = square_after_step(s, d);
+            const int x = step_square(s, d);
             if (x >= 0) t[s] |= square_bit(x);
         }
     return t;
@@ -128,26 +117,9 @@ inline constexpr std::array<square_set, SQUARES> king_sets = [] {
     std::array<square_set, SQUARES> t{};
     for (int s = 0; s < SQUARES; ++s)
         for (int d : move_offsets[KING]) {
-            const int x = square_after_step(s, d);
+            const int x = step_square(s, d);
             if (x >= 0) t[s] |= square_bit(x);
         }
-    return t;
-}();
-
-// The squares from which a pawn of each side takes on each square.
-inline constexpr std::array<std::array<square_set, SQUARES>, 2> pawn_attacker_sets = [] {
-    std::array<std::array<square_set, SQUARES>, 2> t{};
-    for (int s = 0; s < SQUARES; ++s) {
-        // A LIGHT pawn takes towards rank 8 (lower rows), so it stands one row below the target.
-        for (int d : {DIAGONAL_STEPS[2], DIAGONAL_STEPS[3]}) {
-            const int x = square_after_step(s, d);
-            if (x >= 0) t[LIGHT][s] |= square_bit(x);
-        }
-        for (int d : {DIAGONAL_STEPS[0], DIAGONAL_STEPS[1]}) {
-            const int x = square_after_step(s, d);
-            if (x >= 0) t[DARK][s] |= square_bit(x);
-        }
-    }
     return t;
 }();
 
