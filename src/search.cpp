@@ -141,9 +141,6 @@ int search(int alpha, int beta, int depth, int root) {
     pv_length[ply] = ply;
     if (ply > 0 && count_repetitions() != 0) return 0;
 
-    const int in_check = side_to_move_in_check() ? 1 : 0;
-    const int extension = in_check ? 1 : 0;
-
     int hash_score = 0;
     move hash_move = NULL_MOVE;
     const int flag = probe_hash(depth, hash_score, hash_move);
@@ -159,6 +156,9 @@ int search(int alpha, int beta, int depth, int root) {
         }
     }
 
+    // Asked only now: a stored bound may already have ended the node.
+    const int in_check = side_to_move_in_check() ? 1 : 0;
+    const int extension = in_check ? 1 : 0;
     if (depth + extension <= 0) return quiesce(alpha, beta);
     count_node();
     if (ply >= MAX_SEARCH_PLY || game_ply >= LAST_SEARCH_GAME_PLY) return evaluate(alpha, beta);
