@@ -26,7 +26,7 @@ endif()
 
 # The engine's book folder after the working directory: where the books are installed (DESTDIR aside).
 set(KELDRA_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/keldra)
-set_source_files_properties(src/book_files.cpp PROPERTIES
+set_source_files_properties(src/classic/book_files.cpp PROPERTIES
   COMPILE_DEFINITIONS "KELDRA_DATA_DIR=\"${KELDRA_DATA_DIR}\"")
 
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

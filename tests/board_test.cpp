@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "attacks.h"
-#include "check.h"
+#include "classic/ordering.h"
 #include "engine_setup.h"
-#include "fen.h"
-#include "keys.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "ordering.h"
+#include "rules/attacks.h"
+#include "rules/check.h"
+#include "rules/fen.h"
+#include "rules/keys.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
 
 TEST(Geometry, MailboxBorderAndKnightJumps) {
     for (int m = 0; m < MAILBOX_SIZE; ++m) {

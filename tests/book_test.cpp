@@ -9,16 +9,16 @@
 #include <sstream>
 #include <string>
 
-#include "book.h"
+#include "classic/book.h"
+#include "classic/search.h"
+#include "classic/search_lines.h"
+#include "classic/think.h"
+#include "classic/time_control.h"
 #include "engine_setup.h"
-#include "fen.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "notation.h"
-#include "search.h"
-#include "search_lines.h"
-#include "think.h"
-#include "time_control.h"
+#include "rules/fen.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/notation.h"
 
 namespace fs = std::filesystem;
 
@@ -186,7 +186,7 @@ TEST_F(Book, AtMostFiftyCandidates) {
     std::string text;
     int distinct = 0;
     const int first = move_top;
-    generate_moves();
+    generate_moves_unscored();
     for (int i = first; i < move_top && distinct < 60; ++i) {
         text += std::string(move_to_text(move_stack[i].m)) + " \n";
         ++distinct;

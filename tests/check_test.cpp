@@ -6,9 +6,9 @@
 #include <tuple>
 #include <unistd.h>
 
-#include "check.h"
 #include "engine_setup.h"
-#include "fen.h"
+#include "rules/check.h"
+#include "rules/fen.h"
 
 namespace {
 

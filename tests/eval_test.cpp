@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "classic/eval.h"
+#include "classic/hash.h"
 #include "engine_setup.h"
-#include "eval.h"
-#include "fen.h"
-#include "hash.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "notation.h"
-#include "position.h"
+#include "rules/fen.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/notation.h"
+#include "rules/position.h"
 
 namespace {
 
@@ -492,12 +492,12 @@ TEST(PawnHash, OddEntriesStayZero) {
     set_position(START_FEN);
     // Evaluate every position two plies from the start, then store under many random keys.
     const int first = move_top;
-    generate_moves();
+    generate_moves_unscored();
     const int end = move_top;
     for (int i = first; i < end; ++i) {
         if (!makemove(move_stack[i].m)) continue;
         const int reply_first = move_top;
-        generate_moves();
+        generate_moves_unscored();
         const int reply_end = move_top;
         for (int j = reply_first; j < reply_end; ++j) {
             if (!makemove(move_stack[j].m)) continue;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_setup.h"
-#include "position.h"
+#include "rules/position.h"
 
 TEST(Fen, CastlingAndEnPassantFields) {
     set_position("10/10/10/10/10/10/10/10 w KQkq e3");

@@ -1,11 +1,11 @@
 // Position keys: the generator's fixed values and the keys of known positions.
 #include <gtest/gtest.h>
 
+#include "classic/hash.h"
+#include "classic/ordering.h"
 #include "engine_setup.h"
-#include "fen.h"
-#include "hash.h"
-#include "keys.h"
-#include "ordering.h"
+#include "rules/fen.h"
+#include "rules/keys.h"
 
 TEST(Keys, GeneratorStartsWithKnownValues) {
     init_engine_once();

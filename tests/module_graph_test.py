@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
-"""The module structure of src/: no include cycle between modules, and the board at the bottom.
+"""The module structure of src/: no include cycle between modules, and each folder a layer.
 
-A module is a file stem (position.h and position.cpp are the module "position"). The test reads
-every `#include "..."` line, builds the graph of modules, and fails
+A module is a file path without its extension (rules/position.h and rules/position.cpp are the
+module "rules/position"); its folder is its layer. The test reads every `#include "..."` line,
+builds the graph of modules, and fails
 - on any cycle between modules, printing it;
-- on a board module that includes, directly or through others, any module outside the board:
-  the position and move rules sit below move ordering, the search, notation and the front ends.
+- on an include of a module outside the folders its layer may include (LAYERS): the position and
+  move rules at the bottom, the searches and evaluations above them, the front ends at the top;
+- on a source file outside the layer folders, or an include that names no folder.
 
-Before the real tree it checks itself on two small fixtures, so that a checker that sees
-nothing cannot pass.
+Before the real tree it checks itself on small fixtures, so that a checker that sees nothing
+cannot pass.
 
 Usage: module_graph_test.py [--src DIR]
 """
@@ -17,22 +19,42 @@ import os
 import re
 import sys
 
-# The board: geometry and encodings, square sets, keys, the position, attack detection, make and take
-# back, legality without making.
-BOARD_MODULES = {"types", "chars", "geometry", "squaresets", "keys", "position", "attacks", "makemove", "legality"}
+# Layer -> the layers its modules may include (besides their own).
+LAYERS = {
+    "rules": set(),
+    "classic": {"rules"},
+    "play": {"rules"},
+    "learn": {"play", "rules"},
+    "front": {"rules", "classic", "play", "learn"},
+}
+# Single modules of a lower layer that a layer may include besides: the playing search shares the
+# table's memory with the fixed search, and uses the fixed evaluation until its own replaces it.
+ALLOWED_MODULES = {
+    "play": set(),
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
+def module_of(path):
+    """The module of a file path relative to src/."""
+    return os.path.splitext(path)[0].replace(os.sep, "/")
+
+
+def layer_of(module):
+    """The folder (layer) of a module, or None when it has none."""
+    return module.split("/")[0] if "/" in module else None
+
+
 def read_graph(files):
-    """Module -> set of modules it includes, from {file name: text}."""
+    """Module -> set of modules it includes, from {path relative to src/: text}."""
     graph = {}
     for name, text in files.items():
-        module = os.path.splitext(name)[0]
+        module = module_of(name)
         edges = graph.setdefault(module, set())
         for line in text.splitlines():
             match = INCLUDE.match(line)
             if match:
-                target = os.path.splitext(os.path.basename(match.group(1)))[0]
+                target = module_of(match.group(1))
                 if target != module:
                     edges.add(target)
     for targets in list(graph.values()):
@@ -68,27 +90,20 @@ def find_cycle(graph):
     return None
 
 
-def board_escapes(graph):
-    """(board module, chain of includes) for every board module that reaches a module outside the board."""
-    escapes = []
-    for start in sorted(BOARD_MODULES & set(graph)):
-        seen = {start: None}
-        queue = [start]
-        while queue:
-            m = queue.pop(0)
-            for t in sorted(graph[m]):
-                if t in seen:
-                    continue
-                seen[t] = m
-                if t not in BOARD_MODULES:
-                    chain = [t]
-                    while seen[chain[-1]] is not None:
-                        chain.append(seen[chain[-1]])
-                    escapes.append((start, list(reversed(chain))))
-                    queue = []
-                    break
-                queue.append(t)
-    return escapes
+def layer_faults(graph):
+    """Every include that leaves what its module's layer may include, as lines of text."""
+    found = []
+    for module in sorted(graph):
+        layer = layer_of(module)
+        if layer not in LAYERS:
+            found.append(f"module {module} is in no layer folder ({', '.join(sorted(LAYERS))})")
+            continue
+        for target in sorted(graph[module]):
+            target_layer = layer_of(target)
+            allowed = target_layer == layer or target_layer in LAYERS[layer]
+            if not allowed and target not in ALLOWED_MODULES.get(layer, set()):
+                found.append(f"{layer} module {module} includes {target}")
+    return found
 
 
 def problems(files):
@@ -98,18 +113,34 @@ def problems(files):
     cycle = find_cycle(graph)
     if cycle:
         found.append("include cycle: " + " -> ".join(cycle))
-    for start, chain in board_escapes(graph):
-        found.append("board module %s reaches %s: %s" % (start, chain[-1], " -> ".join(chain)))
+    found += layer_faults(graph)
     return found
 
 
 def self_check():
-    """The checker must see a cycle and a board module that includes the search."""
-    cyclic = {"a.h": '#include "b.h"\n', "b.cpp": '#include "a.h"\n'}
-    upward = {"position.cpp": '#include "position.h"\n#include "helper.h"\n', "helper.h": '#include "search.h"\n'}
+    """The checker must see a cycle, a rules module that includes the search, and a file outside the layers."""
+    cyclic = {"rules/a.h": '#include "rules/b.h"\n', "rules/b.cpp": '#include "rules/a.h"\n'}
+    upward = {"rules/position.cpp": '#include "rules/position.h"\n#include "classic/search.h"\n',
+              "classic/search.h": ""}
+    loose = {"helper.h": ""}
     assert any("cycle" in p for p in problems(cyclic)), "the checker misses a cycle"
-    assert any("reaches helper" in p for p in problems(upward)), "the checker misses a board module leaving the board"
-    assert problems({"position.h": '#include "types.h"\n', "types.h": ""}) == [], "the checker flags a clean tree"
+    assert any("includes classic/search" in p for p in problems(upward)), "the checker misses an upward include"
+    assert any("no layer" in p for p in problems(loose)), "the checker misses a file outside the layers"
+    clean = {"rules/position.h": '#include "rules/types.h"\n', "rules/types.h": "",
+             "front/uci.cpp": '#include "classic/search.h"\n', "classic/search.h": '#include "rules/types.h"\n'}
+    assert problems(clean) == [], "the checker flags a clean tree"
+
+
+def read_tree(src):
+    """{path relative to src/: text} of every header and source file under src."""
+    files = {}
+    for folder, _, names in os.walk(src):
+        for name in names:
+            if name.endswith((".h", ".cpp")):
+                path = os.path.join(folder, name)
+                with open(path, encoding="utf-8") as f:
+                    files[os.path.relpath(path, src)] = f.read()
+    return files
 
 
 def main():
@@ -117,17 +148,13 @@ def main():
     parser.add_argument("--src", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src"))
     args = parser.parse_args()
     self_check()
-    files = {}
-    for name in sorted(os.listdir(args.src)):
-        if name.endswith((".h", ".cpp")):
-            with open(os.path.join(args.src, name), encoding="utf-8") as f:
-                files[name] = f.read()
+    files = read_tree(args.src)
     found = problems(files)
     for line in found:
         print(line)
     if found:
         return 1
-    print("%d modules, no include cycle, the board includes only the board" % len(read_graph(files)))
+    print("%d modules, no include cycle, every include within its layer's reach" % len(read_graph(files)))
     return 0
 
 

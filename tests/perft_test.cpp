@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "classic/perft.h"
 #include "engine_setup.h"
-#include "fen.h"
-#include "makemove.h"
-#include "movegen.h"
-#include "perft.h"
-#include "position.h"
+#include "rules/fen.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/position.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "classic/eval.h"
+#include "classic/search.h"
+#include "classic/search_lines.h"
+#include "classic/think.h"
+#include "classic/time_control.h"
 #include "engine_setup.h"
-#include "eval.h"
-#include "fen.h"
-#include "makemove.h"
-#include "search.h"
-#include "search_lines.h"
-#include "see.h"
-#include "think.h"
-#include "time_control.h"
+#include "rules/fen.h"
+#include "rules/makemove.h"
+#include "rules/see.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "classic/time_control.h"
 #include "engine_setup.h"
-#include "fen.h"
-#include "position.h"
-#include "time_control.h"
-#include "uci_position.h"
-#include "uci_time.h"
+#include "front/uci_position.h"
+#include "front/uci_time.h"
+#include "rules/fen.h"
+#include "rules/position.h"
 
 namespace {
 

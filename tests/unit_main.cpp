@@ -1,15 +1,16 @@
 // Test entry point and the engine set-up shared by the unit tests.
 #include <gtest/gtest.h>
 
+#include "classic/eval.h"
+#include "classic/game_setup.h"
+#include "classic/hash.h"
 #include "engine_setup.h"
-#include "engine_state.h"
-#include "eval.h"
-#include "fen.h"
-#include "hash.h"
-#include "keys.h"
-#include "makemove.h"
-#include "notation.h"
-#include "position.h"
+#include "front/engine_state.h"
+#include "rules/fen.h"
+#include "rules/keys.h"
+#include "rules/makemove.h"
+#include "rules/notation.h"
+#include "rules/position.h"
 
 void restart_engine() {
     static bool tables_allocated = false;

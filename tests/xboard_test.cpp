@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "classic/time_control.h"
 #include "engine_setup.h"
-#include "fen.h"
-#include "time_control.h"
-#include "xboard.h"
+#include "front/xboard.h"
+#include "rules/fen.h"
 
 namespace {
 

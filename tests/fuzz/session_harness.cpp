@@ -8,12 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "book.h"
-#include "chars.h"
-#include "console.h"
-#include "engine_state.h"
-#include "input.h"
-#include "time_control.h"
+#include "classic/book.h"
+#include "classic/time_control.h"
+#include "front/console.h"
+#include "front/engine_state.h"
+#include "front/input.h"
+#include "rules/chars.h"
 
 namespace {
 

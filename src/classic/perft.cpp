@@ -1,0 +1,59 @@
+// Perft over the legal moves, made and taken back one by one; the last ply is only counted.
+#include "classic/perft.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "rules/legality.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/notation.h"
+#include "rules/position.h"
+
+namespace {
+
+// The number of legal moves of the current position, none of them made unless its legality needs it.
+uint64_t count_legal_moves() {
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    const legality_test test = prepare_legality_test();
+    uint64_t count = 0;
+    for (int i = first; i < last; ++i) count += is_legal(test, move_stack[i].m);
+    move_top = first;
+    return count;
+}
+
+}  // namespace
+
+// Counts the paths below the current position; prints root subtotals, every line or every mate.
+uint64_t perft(int depth, int mode, int root) {
+    if (depth == 0) {
+        if (mode == PERFT_LINES) print_game_line();
+        return 1;
+    }
+    // One ply from the end the legal moves are counted, not made, unless every line or each root
+    // move's subtotal is to be printed.
+    if (depth == 1 && mode != PERFT_LINES && !(mode == PERFT_SUBTOTALS && root)) {
+        const uint64_t count = count_legal_moves();
+        if (mode == PERFT_MATES && count == 0) print_game_line();
+        return count;
+    }
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    uint64_t total = 0;
+    bool any_legal = false;
+    for (int i = first; i < last; ++i) {
+        const move m = move_stack[i].m;
+        if (!makemove(m)) continue;
+        any_legal = true;
+        const uint64_t n = perft(depth - 1, mode, 0);
+        if (mode == PERFT_SUBTOTALS && root) std::printf("move %s = %" PRIu64 "\n", move_to_text(m), n);
+        total += n;
+        takeback();
+    }
+    if (mode == PERFT_MATES && !any_legal) print_game_line();
+    move_top = first;
+    return total;
+}

@@ -1,0 +1,40 @@
+// The play logic that every front end shares: which side the computer plays, the time-control
+// settings, the computer's move with the result that follows it, and a move typed in coordinates.
+#pragma once
+
+#include "rules/types.h"
+
+// The side the computer plays, or EMPTY for neither.
+extern int computer_side;
+
+// n seconds per move, no game clock.
+void set_fixed_move_time(int seconds);
+// n plies per move, no game clock; false (nothing changed) below MIN_SEARCH_DEPTH.
+bool set_fixed_depth(int plies);
+// The game clock alone: the depth limit and time per move stay as they are until the next think.
+void set_clock_only(int centiseconds);
+// The game clock, play by time, and a thirtieth of the clock as the time for the next move.
+void set_clock_and_move_share(int centiseconds);
+
+enum class play_outcome {
+    played,         // the move is made
+    no_legal_move,  // nothing to play: the game is over for the side to move
+    history_full,   // the game record has no room for another move
+};
+
+// Thinks with the given search output, makes the move, has `announce` print it, then prints the
+// result line if the game has ended. When no move is made the computer stops playing.
+play_outcome play_computer_move(int search_output, void (*announce)(move m));
+
+enum class typed_move_outcome {
+    played,         // the move is made
+    not_a_move,     // no generated move has these squares (and promotion letter)
+    history_full,   // the game record has no room for another move
+    illegal,        // the move leaves the own king attacked
+};
+
+// Makes the move that coordinate text names ("e2e4", "e7e8q"), if it is legal here.
+typed_move_outcome play_typed_move(const char* text);
+
+// Nobody's computer: the computer plays neither side, as at start-up.
+void reset_play_state();

@@ -1,0 +1,45 @@
+// Announces mate, stalemate, repetition and fifty-move draws after a move in play.
+#include "front/result.h"
+
+#include <cstdio>
+
+#include "rules/attacks.h"
+#include "rules/draws.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/position.h"
+
+namespace {
+
+// Number of legal moves of the side to move.
+int count_legal_moves() {
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    int legal = 0;
+    for (int i = first; i < last; ++i) {
+        if (makemove(move_stack[i].m)) {
+            ++legal;
+            takeback();
+        }
+    }
+    move_top = first;
+    return legal;
+}
+
+}  // namespace
+
+// Prints the result line in the protocol's words when the game has ended.
+void report_result() {
+    if (count_legal_moves() == 0) {
+        if (side_in_check(side))
+            std::printf(side == LIGHT ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+        else
+            std::printf("1/2-1/2 {Stalemate}\n");
+        return;
+    }
+    if (count_repetitions() == REPETITION_DRAW_COUNT)
+        std::printf("1/2-1/2 {Draw by repetition}\n");
+    else if (fifty_count >= FIFTY_MOVE_LIMIT)
+        std::printf("1/2-1/2 {Draw by fifty move rule}\n");
+}

@@ -1,0 +1,216 @@
+// Position set-up from FEN text (board, side, castling, en passant) and FEN output.
+#include "rules/fen.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "rules/chars.h"
+#include "rules/position.h"
+
+namespace {
+
+constexpr int EMPTY_RANK_RUN = 10;
+
+inline bool is_blank(char c) { return c == ' '; }
+// Skips the blanks at p.
+inline const char* skip_blanks(const char* p) {
+    while (is_blank(*p)) ++p;
+    return p;
+}
+
+// Piece code of a lower-case FEN letter, or EMPTY.
+int piece_of_letter(char lower) {
+    for (int p = PAWN; p <= KING; ++p)
+        if (to_lower(piece_letters[p]) == lower) return p;
+    return EMPTY;
+}
+
+// Reads the board field; returns the position after it.
+const char* read_board_field(const char* p) {
+    long long x = 0;  // saturates at the int range: a huge run only pushes the file further out
+    int y = RANKS - 1;
+    while (*p != '\0' && !is_blank(*p)) {
+        if (*p == '/') {
+            --y;
+            x = 0;
+            ++p;
+        } else if (*p >= '0' && *p <= '9') {
+            long long n = 0;
+            while (*p >= '0' && *p <= '9') {
+                if (n <= INT_MAX) n = n * 10 + (*p - '0');
+                ++p;
+            }
+            x = std::min<long long>(x + (n == 0 ? EMPTY_RANK_RUN : n), INT_MAX);
+        } else {
+            place_fen_piece(*p, static_cast<int>(x), y);
+            x = std::min<long long>(x + 1, INT_MAX);
+            ++p;
+        }
+    }
+    return p;
+}
+
+// Reads the castling field into castle_rights.
+const char* read_castling_field(const char* p) {
+    castle_rights = 0;
+    if (*p == '-') return p + 1;
+    constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
+    char last = 0;
+    for (int i = 0; i < 4; ++i) {
+        if (*p == letters[i]) {
+            castle_rights |= 1 << i;
+            last = *p;
+            ++p;
+        }
+    }
+    if (last == 'q') return p;
+    if (*p != '\0' && !is_blank(*p)) {
+        castle_rights = 0;
+        std::printf("Error: Illegal castling field!");
+    }
+    return p;
+}
+
+// Reads the en passant field into ep_square.
+void read_ep_field(const char* p) {
+    ep_square = NO_SQUARE;
+    if (*p == '\0' || *p == '-') return;
+    if (p[0] >= 'a' && p[0] <= 'j' && p[1] >= '1' && p[1] <= '8') {
+        ep_square = (p[0] - 'a') + FILES * (8 - (p[1] - '0'));
+        return;
+    }
+    std::printf("Error: Illegal EP field!\n");
+}
+
+// A side without a king on the board has no king square at all.
+void clear_missing_kings() {
+    for (int c = LIGHT; c <= DARK; ++c)
+        if (piecelist[c][KING].count == 0) king_square[c] = NO_SQUARE;
+}
+
+}  // namespace
+
+// Sets the side to move (and the other side); nothing else changes.
+void set_side(int s) {
+    side = s;
+    other_side = 1 - s;
+    new_position_serial();
+}
+
+// Places one board-field letter on file x (0 = a) and rank index y (0 = rank 1).
+void place_fen_piece(char letter, int x, int y) {
+    if (x < 0 || x >= FILES) {
+        std::printf("x of %d is too big or too small\n.", x);
+        return;
+    }
+    if (y < 0 || y >= RANKS) {
+        std::printf("y of %d is too big or too small\n.", y);
+        return;
+    }
+    const int square = x + FILES * (RANKS - 1 - y);
+    const int c = (letter >= 'A' && letter <= 'Z') ? LIGHT : DARK;
+    const char lower = to_lower(letter);
+    const int p = piece_of_letter(lower);
+    if (p == EMPTY) {
+        std::printf("piece %c is not known", lower);
+        return;
+    }
+    if (p == PAWN && (y == 0 || y == RANKS - 1)) {
+        std::printf("Error: no pawn can stand on rank %d, piece refused\n", y + 1);
+        return;
+    }
+    // One king_square per side: a second king would make it depend on which king moved last.
+    if (p == KING && piecelist[c][KING].count > 0) {
+        std::printf("Error: more than one king %c, piece refused\n", letter);
+        return;
+    }
+    if (piecelist[c][p].count >= PIECELIST_SLOTS) {
+        std::printf("Error: more than %d pieces %c, piece refused\n", PIECELIST_SLOTS, letter);
+        return;
+    }
+    color[square] = c;
+    piece[square] = p;
+    if (p == KING) king_square[c] = square;
+    piecelist_append(square, c, p);
+}
+
+// Replaces the whole position from FEN text and rebuilds every derived table but the search's.
+void setup_position(const char* text) {
+    clear_board();
+    const char* p = read_board_field(text);
+    clear_missing_kings();
+    p = skip_blanks(p);
+    set_side(LIGHT);
+    if (*p == 'w') ++p;
+    if (*p == 'b') {
+        set_side(DARK);
+        ++p;
+    }
+    p = skip_blanks(p);
+    p = read_castling_field(p);
+    p = skip_blanks(p);
+    read_ep_field(p);
+    fifty_count = 0;
+    game_ply = 0;
+    // The new position has no passes on its line: a pass of the old game no longer counts.
+    null_nesting = 0;
+    compute_hash();
+    init_material();
+    init_pawn_rank();
+    move_top = 0;
+    char fen[FEN_TEXT_SIZE];
+    write_fen(fen, sizeof fen);
+    game_began_at_start = std::strcmp(fen, START_FEN) == 0;
+}
+
+// Writes the position's four FEN fields into buf (at least FEN_TEXT_SIZE bytes).
+void write_fen(char* buf, size_t size) {
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) buf[n++] = c;
+    };
+    auto put_count = [&](int count) {
+        if (count >= 10) put(static_cast<char>('0' + count / 10));
+        put(static_cast<char>('0' + count % 10));
+    };
+    int empty = 0;
+    for (int s = 0; s < SQUARES; ++s) {
+        if (color[s] == EMPTY) {
+            ++empty;
+        } else {
+            if (empty) put_count(empty);
+            empty = 0;
+            const char letter = piece_letters[piece[s]];
+            put(color[s] == LIGHT ? letter : to_lower(letter));
+        }
+        if (s % FILES == FILES - 1) {
+            if (empty) put_count(empty);
+            empty = 0;
+            if (s != SQUARES - 1) put('/');
+        }
+    }
+    put(' ');
+    put(side == LIGHT ? 'w' : 'b');
+    put(' ');
+    if ((castle_rights & 15) == 0) put('-');
+    constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
+    for (int i = 0; i < 4; ++i)
+        if (castle_rights & (1 << i)) put(letters[i]);
+    put(' ');
+    if (ep_square == NO_SQUARE) {
+        put('-');
+    } else {
+        put(static_cast<char>('a' + ep_square % FILES));
+        put(static_cast<char>('0' + 8 - ep_square / FILES));
+    }
+    buf[n] = '\0';
+}
+
+// Prints the position as one FEN line.
+void getfen() {
+    char fen[FEN_TEXT_SIZE];
+    write_fen(fen, sizeof fen);
+    std::printf("%s\n", fen);
+}

@@ -1,0 +1,17 @@
+// Position set-up from FEN text and FEN output.
+#pragma once
+
+#include <cstddef>
+
+constexpr const char* START_FEN = "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -";
+
+// Room for the four FEN fields of any position, with its terminator.
+constexpr int FEN_TEXT_SIZE = 128;
+
+// Sets up the position from FEN text, keeping the search's tables (killers, history, hash tables).
+void setup_position(const char* text);
+// Writes the position's four FEN fields, as "getfen" prints them, into buf.
+void write_fen(char* buf, size_t size);
+void getfen();
+void set_side(int s);
+void place_fen_piece(char letter, int x, int y);
