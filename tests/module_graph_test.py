@@ -30,7 +30,7 @@ LAYERS = {
 # Single modules of a lower layer that a layer may include besides: the playing search shares the
 # table's memory with the fixed search, and uses the fixed evaluation until its own replaces it.
 ALLOWED_MODULES = {
-    "play": set(),
+    "play": {"classic/eval"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

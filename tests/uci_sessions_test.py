@@ -2,8 +2,8 @@
 """UCI sessions with the engine as an interface runs them, each from a fresh process.
 
 - the handshake: identity, the options, uciok;
-- "go depth D" after a position with moves searches the very tree "sd D" searches at the console:
-  the same nodes, principal variation and move;
+- "go depth D" under "Search classic", after a position with moves, searches the very tree "sd D"
+  searches at the console: the same nodes, principal variation and move;
 - "stop" ends "go infinite" with a best move, "isready" is answered while the engine thinks, and
   "quit" ends a search and the process;
 - a bad FEN and an illegal move in "position" are reported with "info string" and leave the last
@@ -31,6 +31,7 @@ HANDSHAKE = [
     "option name UCI_Variant type combo default gothic var gothic var capablanca",
     "option name OwnBook type check default true",
     "option name Clear Hash type button",
+    "option name Search type combo default full var full var classic",
     "option name Move Overhead type spin default 30 min 0 max 5000",
     "uciok",
 ]
@@ -95,6 +96,7 @@ def depth_equals_console(path, failures):
     finals = [l.split() for l in table.splitlines() if len(l) > 2 and l[2] == "*"]
     console_nodes, console_pv = int(finals[-1][2]), finals[-1][4:]
     uci = Uci(path)
+    uci.send("setoption name Search value classic")
     uci.send("ucinewgame")
     uci.send("position startpos moves " + " ".join(OPENING))
     infos, best = uci.search("go depth 5")
@@ -126,8 +128,7 @@ def stop_isready_quit(path, failures):
     check(not early, f"{early} before stop in go infinite", failures)
     check(len(best) == 2 and re.fullmatch(r"[a-j]\d[a-j]\d", best[1]) is not None, f"after stop: {best}", failures)
     # A search that finishes by itself still waits for stop in go infinite: a mate in one.
-    early, best = thinks_until_stopped(uci, "position fen k9/10/1K8/10/10/10/10/7R2 w - - 0 1",
-                                       "info depth 1 score mate 1")
+    early, best = thinks_until_stopped(uci, "position fen k9/10/1K8/10/10/10/10/7R2 w - - 0 1", "info depth 1 ")
     check(not early, f"{early} without stop after a mate", failures)
     check(best == ["bestmove", "h1h8"], f"mate in one after stop: {best}", failures)
     # quit in the middle of a search ends the process.

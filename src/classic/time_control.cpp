@@ -1,8 +1,6 @@
 // The clock readings, the time check and the clock line.
 #include "classic/time_control.h"
 
-#include <sys/time.h>
-
 #include <cstdint>
 #include <cstdio>
 
@@ -13,7 +11,6 @@ int start_ms;
 int stop_ms;
 int nodes;
 int time_up;
-int ms_accurate;
 int soft_stop_ms;
 void (*search_poll)() = nullptr;
 
@@ -25,25 +22,10 @@ constexpr int SECONDS_PER_MINUTE = 60;
 // True only while the think driver runs a search, so that the time check never fires elsewhere.
 bool search_running = false;
 
-// Wall clock in milliseconds as a wrapping 32-bit value; notes a reading with a millisecond part.
-int wall_clock_ms() {
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    const int ms = static_cast<int>(tv.tv_usec / 1000);
-    if (ms != 0) ms_accurate = 1;
-    const uint64_t total = static_cast<uint64_t>(tv.tv_sec) * MS_PER_SECOND + static_cast<uint64_t>(ms);
-    return static_cast<int>(static_cast<uint32_t>(total));
-}
-
 }  // namespace
 
-int (*read_clock_ms)() = wall_clock_ms;
-
-// Reads the installed clock.
-int get_ms() { return read_clock_ms(); }
-
 // Milliseconds since the search started, across a wrap of the 32-bit clock value.
-int elapsed_ms() { return static_cast<int>(static_cast<uint32_t>(get_ms()) - static_cast<uint32_t>(start_ms)); }
+int elapsed_ms() { return ms_since(start_ms); }
 
 // Turns the time check on while a search runs and off after it.
 void set_search_running(bool running) { search_running = running; }
@@ -80,9 +62,9 @@ void print_clock() {
 void reset_time_control_state() {
     clock_ms = move_time_ms = depth_limit = 0;
     start_ms = stop_ms = nodes = 0;
-    time_up = ms_accurate = 0;
+    time_up = 0;
     soft_stop_ms = 0;
     search_poll = nullptr;
     search_running = false;
-    read_clock_ms = wall_clock_ms;
+    reset_clock_state();
 }

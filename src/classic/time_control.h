@@ -2,6 +2,8 @@
 // the node count, and the time check that stops a running search.
 #pragma once
 
+#include "rules/clock.h"
+
 constexpr int DEFAULT_CLOCK_MS = 5400000;
 constexpr int PLAY_BY_TIME_DEPTH = 32;
 // A fixed depth below one ply would run no iteration and find no move; "sd" refuses it.
@@ -10,7 +12,6 @@ constexpr int UNLIMITED_MOVE_TIME_MS = 33554432;
 constexpr int NODES_PER_TIME_CHECK = 1024;
 // Under a game clock each move may use this fraction of what is left.
 constexpr int MOVES_PER_CLOCK = 30;
-constexpr int MS_PER_SECOND = 1000;
 constexpr int MS_PER_CENTISECOND = 10;
 
 // The game clock (0: none), the time per move, and the depth limit (PLAY_BY_TIME_DEPTH: by time).
@@ -21,7 +22,6 @@ extern int start_ms;
 extern int stop_ms;
 extern int nodes;
 extern int time_up;
-extern int ms_accurate;
 // When set (ms after the start, 0: never), no new iteration starts once this much time is used.
 extern int soft_stop_ms;
 // Called at every time check of a running search when set: a protocol that reads its input while
@@ -31,11 +31,6 @@ extern void (*search_poll)();
 // Thrown by the time check to leave a running search; caught by the think driver.
 struct search_timeout {};
 
-// The clock in milliseconds, from whichever clock is installed.
-int get_ms();
-// The clock that get_ms reads: the wall clock in milliseconds as a wrapping 32-bit value. The
-// fuzzing harness installs a simulated clock, so that every search there ends after little work.
-extern int (*read_clock_ms)();
 // Milliseconds since start_ms, correct across a wrap of the 32-bit clock value.
 int elapsed_ms();
 // Marks whether a search is running: the time check fires only then.

@@ -10,6 +10,7 @@
 #include <strings.h>
 
 #include "classic/book.h"
+#include "classic/hash.h"
 #include "classic/ordering.h"
 #include "classic/search.h"
 #include "classic/search_lines.h"
@@ -19,6 +20,8 @@
 #include "front/uci_position.h"
 #include "front/uci_time.h"
 #include "front/version.h"
+#include "play/search.h"
+#include "play/time_use.h"
 #include "rules/chars.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -36,9 +39,18 @@ constexpr int REASON_SIZE = 256;
 constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
+// Which search answers "go": the playing search, or the fixed one of the console and xboard modes.
+enum class search_kind { full, classic };
+constexpr const char* SEARCH_NAMES[] = {"full", "classic"};
+
 // Options.
 bool own_book = true;
 int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
+search_kind search_choice = search_kind::full;
+
+// The playing search's state and its table, laid over the fixed search's table memory.
+play::worker play_worker;
+play::transposition_table play_table;
 
 // Where protocol lines go (the real standard output) while standard output itself discards.
 std::FILE* protocol_out = nullptr;
@@ -188,18 +200,51 @@ bool serve_line_while_thinking(const char* text) {
     return false;
 }
 
-// The search's poll, at every time check: the node limit, then every line that is waiting.
-void poll_during_search() {
-    if (running_plan.nodes > 0 && static_cast<unsigned>(nodes) >= static_cast<unsigned>(running_plan.nodes))
-        throw search_timeout{};
+// Serves every line that is waiting; true when one of them ends the search.
+bool input_ends_search() {
     while (input_waiting()) {
         if (!read_long_line(thinking_line, UCI_LINE_SIZE)) {
             quit_requested = true;
-            throw search_timeout{};
+            return true;
         }
-        if (serve_line_while_thinking(thinking_line)) throw search_timeout{};
+        if (serve_line_while_thinking(thinking_line)) return true;
     }
+    return false;
 }
+
+// The fixed search's poll, at every time check: the node limit, then every line that is waiting.
+void poll_during_search() {
+    if (running_plan.nodes > 0 && static_cast<unsigned>(nodes) >= static_cast<unsigned>(running_plan.nodes))
+        throw search_timeout{};
+    if (input_ends_search()) throw search_timeout{};
+}
+
+// The playing search's reports as info lines, and its poll of the input.
+class uci_listener : public play::search_listener {
+public:
+    // One info line per finished iteration or aspiration failure.
+    void iteration(const play::iteration_report& r) override {
+        const unsigned long long nps =
+            r.nodes * MS_PER_SECOND / static_cast<unsigned long long>(r.time_ms > 0 ? r.time_ms : 1);
+        char score[32];
+        if (play::is_mate_score(r.score))
+            std::snprintf(score, sizeof score, "mate %d", play::mate_in_moves(r.score));
+        else
+            std::snprintf(score, sizeof score, "cp %d", r.score);
+        const char* kind = r.kind == play::bound::lower ? " lowerbound" : r.kind == play::bound::upper ? " upperbound" : "";
+        std::fprintf(protocol_out,
+                     "info depth %d seldepth %d multipv %d score %s%s nodes %llu nps %llu hashfull %d time %d pv",
+                     r.depth, r.sel_depth, r.multipv, score, kind, static_cast<unsigned long long>(r.nodes), nps,
+                     r.hashfull, r.time_ms);
+        for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", move_to_text(r.pv[i]));
+        end_line();
+    }
+    // The root move being searched.
+    void current_move(int depth, move m, int number) override {
+        send("info depth %d currmove %s currmovenumber %d", depth, move_to_text(m), number);
+    }
+    bool poll() override { return input_ends_search(); }
+};
 
 // In analysis a finished search still waits for "stop" (or "ponderhit") before its best move.
 void wait_for_stop() {
@@ -257,6 +302,39 @@ go_request read_go(char** words, int count) {
     return r;
 }
 
+// The book's move for this game when it has one and it is legal here, else NULL_MOVE.
+move legal_book_move() {
+    const move m = book_pick_move();
+    if (m == NO_BOOK_MOVE || !makemove(m)) return NULL_MOVE;
+    takeback();
+    return m;
+}
+
+// The playing search's limits from the request and its plan.
+play::search_limits playing_search_limits() {
+    play::search_limits l;
+    l.depth = running_request.depth > 0 ? running_request.depth : 0;
+    l.nodes = running_request.nodes > 0 ? static_cast<uint64_t>(running_request.nodes) : 0;
+    l.until_stopped = running_plan.analysis;
+    if (running_plan.analysis) return l;
+    if (running_request.move_time_ms >= 0) {
+        l.soft_ms = l.hard_ms = running_plan.hard_ms;
+    } else if (running_request.time_ms[side] >= 0) {
+        const play::time_budget b = play::plan_time(running_request.time_ms[side], running_request.increment_ms[side],
+                                                    running_request.moves_to_go, move_overhead_ms);
+        l.soft_ms = b.soft_ms;
+        l.hard_ms = b.hard_ms;
+    }
+    return l;
+}
+
+// Runs the playing search on its table (the fixed search's table memory) and returns its move.
+move search_with_playing_search() {
+    if (!play_table.attached()) play_table.attach(hashtable, HASH_TABLE_BYTES);
+    uci_listener listener;
+    return play::run_search(play_worker, play_table, playing_search_limits(), listener).best;
+}
+
 // "go": plans, thinks (from the book when a game is played and the book applies), then answers.
 void command_go(char** words, int count) {
     if (!game_history_has_room()) {
@@ -275,13 +353,21 @@ void command_go(char** words, int count) {
     iteration_report = report_iteration;
     search_poll = poll_during_search;
     const bool plays_a_game = !running_plan.analysis && running_request.depth == 0 && running_request.nodes == 0;
-    if (own_book && VARIANTS[current_variant].has_book && plays_a_game)
-        think();
-    else
-        think_by_search();
+    const bool book_applies = own_book && VARIANTS[current_variant].has_book && plays_a_game;
+    move best = NULL_MOVE;
+    if (search_choice == search_kind::full) {
+        best = book_applies ? legal_book_move() : NULL_MOVE;
+        if (best == NULL_MOVE) best = search_with_playing_search();
+    } else {
+        if (book_applies)
+            think();
+        else
+            think_by_search();
+        best = pv[0][0];
+    }
     search_poll = nullptr;
     soft_stop_ms = 0;
-    move best = pv[0][0] != NULL_MOVE ? pv[0][0] : first_legal_move();
+    if (best == NULL_MOVE) best = first_legal_move();
     if (running_plan.analysis) wait_for_stop();
     if (quit_requested) return;
     send("bestmove %s", best == NULL_MOVE ? "0000" : move_to_text(best));
@@ -291,6 +377,15 @@ void command_go(char** words, int count) {
 void command_position(char** words, int count) {
     char why[REASON_SIZE];
     if (set_position_from_words(words, count, why, sizeof why) != nullptr) send("info string %s", why);
+}
+
+// A new game for both searches: the fixed search's tables reset, the playing search's table and
+// statistics cleared. The two share the table's memory, each with its own entries.
+void clear_both_searches_tables() {
+    reset_tables();
+    if (!play_table.attached()) play_table.attach(hashtable, HASH_TABLE_BYTES);
+    play_table.clear();
+    play::clear_worker(play_worker);
 }
 
 // Whether two option names are the same, letter case aside.
@@ -333,6 +428,15 @@ void command_setoption(char** words, int count) {
         own_book = same_name(value, "true");
     } else if (same_name(name, "Clear Hash")) {
         reset_tables();
+    } else if (same_name(name, "Search")) {
+        for (int k = 0; k < 2; ++k) {
+            if (!same_name(value, SEARCH_NAMES[k])) continue;
+            const search_kind chosen = static_cast<search_kind>(k);
+            if (chosen != search_choice) clear_both_searches_tables();
+            search_choice = chosen;
+            return;
+        }
+        send("info string Search takes full or classic, not %s", value);
     } else if (same_name(name, "Move Overhead")) {
         int ms;
         if (read_number(value, ms) && ms >= 0 && ms <= MAX_MOVE_OVERHEAD_MS) move_overhead_ms = ms;
@@ -350,6 +454,7 @@ void announce() {
     end_line();
     send("option name OwnBook type check default true");
     send("option name Clear Hash type button");
+    send("option name Search type combo default full var full var classic");
     send("option name Move Overhead type spin default %d min 0 max %d", DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
     send("uciok");
 }
@@ -364,7 +469,7 @@ struct uci_command {
 constexpr uci_command COMMANDS[] = {
     {"uci", [](char**, int) { announce(); }},
     {"isready", [](char**, int) { send("readyok"); }},
-    {"ucinewgame", [](char**, int) { reset_tables(); }},
+    {"ucinewgame", [](char**, int) { clear_both_searches_tables(); }},
     {"position", command_position},
     {"go", command_go},
     {"setoption", command_setoption},
@@ -401,6 +506,7 @@ void uci() {
 void reset_uci_state() {
     own_book = true;
     move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
+    search_choice = search_kind::full;
     stop_requested = quit_requested = ponderhit_received = false;
     pending_first = pending_count = 0;
     reset_uci_position_state();

@@ -199,6 +199,39 @@ inline void gen_dark_pawn(int s) {
     }
 }
 
+// The moves of a slider on s along ray `dir` onto the empty squares before the first piece.
+template <class S>
+inline void gen_quiet_slide(int s, int dir) {
+    const int step = ray_square_steps[dir];
+    const square_set on_ray = occupied & ray_sets[dir][s];
+    const int stop = on_ray != 0 ? nearest_on_ray(on_ray, dir) : ray_stops[dir][s];
+    for (int t = s + step; t != stop; t += step) push_quiet<S>(s, t);
+}
+
+// The jumps from s onto the empty squares of `reach`, in square order.
+template <class S>
+[[gnu::always_inline]] inline void gen_quiet_jumps(int s, square_set reach) {
+    for (square_set x = reach & ~occupied; x != 0; x &= x - 1) push_quiet<S>(s, lowest_square(x));
+}
+
+// The moves onto empty squares of a piece of kind P on s: slides direction by direction, then jumps.
+template <class S, int P>
+inline void gen_quiet_piece(int s) {
+    if constexpr (is_slider[P])
+        for (int i = 0; i < move_offset_count[P]; ++i) gen_quiet_slide<S>(s, slide_directions[P][i]);
+    if constexpr (P == KING) gen_quiet_jumps<S>(s, king_sets[s]);
+    if constexpr (jumps_like_knight(P)) gen_quiet_jumps<S>(s, knight_sets[s]);
+}
+
+// The single and double steps of a pawn on s that do not promote, `forward` squares per row.
+template <class S>
+inline void gen_quiet_pawn(int s, int forward, bool on_start_row) {
+    const int to = s + forward;
+    if (color[to] != EMPTY || square_row[to] == 0 || square_row[to] == RANKS - 1) return;
+    push_one<S>(s, to, 0, PAWN_STEP);
+    if (on_start_row && color[to + forward] == EMPTY) push_one<S>(s, to + forward, 0, PAWN_DOUBLE);
+}
+
 // Every pseudo-legal move, square by square, then castling and en passant.
 template <class S>
 inline void all_moves() {
@@ -245,6 +278,33 @@ inline void noisy_moves() {
     }
     gen_kinds_captures<S>(std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
     gen_en_passant<S>();
+}
+
+
+// The moves that noisy_moves leaves out: steps onto empty squares that do not promote, and
+// castling, square by square like all_moves.
+template <class S>
+inline void quiet_moves() {
+    for (square_set own = color_sets[side]; own != 0; own &= own - 1) {
+        const int s = lowest_square(own);
+        switch (piece[s]) {
+            case PAWN:
+                if (side == LIGHT)
+                    gen_quiet_pawn<S>(s, -FILES, s >= LIGHT_PAWN_START_MIN);
+                else
+                    gen_quiet_pawn<S>(s, FILES, s < DARK_PAWN_START_MAX);
+                break;
+            case KNIGHT: gen_quiet_piece<S, KNIGHT>(s); break;
+            case BISHOP: gen_quiet_piece<S, BISHOP>(s); break;
+            case ROOK: gen_quiet_piece<S, ROOK>(s); break;
+            case ARCHBISHOP: gen_quiet_piece<S, ARCHBISHOP>(s); break;
+            case CHANCELLOR: gen_quiet_piece<S, CHANCELLOR>(s); break;
+            case QUEEN: gen_quiet_piece<S, QUEEN>(s); break;
+            case KING: gen_quiet_piece<S, KING>(s); break;
+        }
+    }
+    const castling_rule* own_rules = &castling_rules[side * CASTLING_RULES_PER_SIDE];
+    for (int i = 0; i < CASTLING_RULES_PER_SIDE; ++i) gen_castle<S>(own_rules[i]);
 }
 
 }  // namespace generation

@@ -1,0 +1,196 @@
+// The stages of the move picker.
+#include "play/picker.h"
+
+#include "rules/generation.h"
+#include "rules/pseudo_legal.h"
+#include "rules/see.h"
+
+namespace play {
+
+namespace {
+
+// Scores every generated move 0: the picker scores them with the worker's statistics afterwards.
+struct unscored {
+    static int32_t any(move, int, int) { return 0; }
+    static int32_t quiet(move, int, int) { return 0; }
+    static int32_t capture(move) { return 0; }
+    static int32_t promotion(int) { return 0; }
+};
+
+// A victim's value weighs this much more than the capture history.
+constexpr int VICTIM_WEIGHT = 16;
+constexpr int CAPTURE_HISTORY_DIVISOR = 16;
+
+// The piece a noisy move takes (a pawn for en passant), EMPTY for a quiet promotion.
+inline int victim_of(move m) {
+    if (move_bits(m) & MOVE_EP) return PAWN;
+    return (move_bits(m) & MOVE_CAPTURE) ? piece[move_to(m)] : EMPTY;
+}
+
+// Whether a noisy move is worth trying among the first: a promotion to a queen, or a capture that
+// does not lose material by the exchange count.
+inline bool is_good_noisy(move m) {
+    if (move_bits(m) & MOVE_PROMOTE) return move_promote(m) == QUEEN && see(m) >= 0;
+    return see(m) >= 0;
+}
+
+}  // namespace
+
+move_picker::move_picker(worker& w, int height, move table_move, stage start)
+    : w_(w), ply_(height), table_move_(table_move), killers_{NULL_MOVE, NULL_MOVE}, counter_(NULL_MOVE), stage_(start),
+      first_(move_top), cursor_(move_top), end_(move_top), bad_end_(move_top) {
+    if (table_move_ != NULL_MOVE && !is_pseudo_legal(table_move_)) table_move_ = NULL_MOVE;
+}
+
+move_picker::move_picker(worker& w, int height, move table_move) : move_picker(w, height, table_move, stage::table_move) {
+    const ply_state* ss = w.stack() + height;
+    killers_[0] = ss->killers[0];
+    killers_[1] = ss->killers[1];
+    const ply_state& previous = ss[-1];
+    if (height > 0 && previous.current != NULL_MOVE)
+        counter_ = w.history.counter[previous.moved_piece][move_to(previous.current)];
+}
+
+move_picker move_picker::for_quiescence(worker& w, int height, move table_move) {
+    move_picker p(w, height, table_move, stage::qs_table_move);
+    if (p.table_move_ != NULL_MOVE && !is_noisy(p.table_move_)) p.table_move_ = NULL_MOVE;
+    return p;
+}
+
+// Victim first, then the capture history; a promotion counts its new piece as the victim.
+void move_picker::score_noisy(int from, int to) const {
+    for (int i = from; i < to; ++i) {
+        const move m = move_stack[i].m;
+        const int victim = victim_of(m);
+        int score = (victim == EMPTY ? 0 : piece_value[victim]) * VICTIM_WEIGHT;
+        if (move_bits(m) & MOVE_PROMOTE) score += piece_value[move_promote(m)] * VICTIM_WEIGHT;
+        if (victim != EMPTY)
+            score += w_.history.capture[piece[move_from(m)]][move_to(m)][victim] / CAPTURE_HISTORY_DIVISOR;
+        move_stack[i].score = score;
+    }
+}
+
+// The quiet history of the side to move.
+void move_picker::score_quiet(int from, int to) const {
+    const auto& quiet = w_.history.quiet[side];
+    for (int i = from; i < to; ++i) {
+        const move m = move_stack[i].m;
+        move_stack[i].score = quiet[move_from(m)][move_to(m)];
+    }
+}
+
+// Whether a quiet move was already handed out by its own stage.
+bool move_picker::is_special_quiet(move m) const {
+    return m == table_move_ || m == killers_[0] || m == killers_[1] || m == counter_;
+}
+
+move move_picker::pick_best() {
+    int best = cursor_;
+    for (int i = cursor_ + 1; i < end_; ++i)
+        if (move_stack[i].score > move_stack[best].score) best = i;
+    const move_entry chosen = move_stack[best];
+    move_stack[best] = move_stack[cursor_];
+    move_stack[cursor_] = chosen;
+    ++cursor_;
+    return chosen.m;
+}
+
+// Walks the stages until one has a move.
+move move_picker::next() {
+    last_quiet_ = last_losing_ = false;
+    for (;;) {
+        switch (stage_) {
+            case stage::table_move:
+                stage_ = stage::noisy_init;
+                if (table_move_ != NULL_MOVE) return table_move_;
+                break;
+            case stage::noisy_init:
+                move_top = first_;
+                generation::noisy_moves<unscored>();
+                end_ = move_top;
+                score_noisy(first_, end_);
+                stage_ = stage::good_noisy;
+                break;
+            case stage::good_noisy:
+                while (cursor_ < end_) {
+                    const move m = pick_best();
+                    if (m == table_move_) continue;
+                    if (is_good_noisy(m)) return m;
+                    move_stack[bad_end_++].m = m;
+                }
+                stage_ = stage::killer1;
+                break;
+            case stage::killer1:
+            case stage::killer2: {
+                const int k = stage_ == stage::killer1 ? 0 : 1;
+                stage_ = stage_ == stage::killer1 ? stage::killer2 : stage::counter;
+                const move m = killers_[k];
+                if (skip_quiets_ || m == NULL_MOVE || m == table_move_ || is_noisy(m) || !is_pseudo_legal(m)) break;
+                last_quiet_ = true;
+                return m;
+            }
+            case stage::counter: {
+                stage_ = stage::quiet_init;
+                const move m = counter_;
+                if (skip_quiets_ || m == NULL_MOVE || m == table_move_ || m == killers_[0] || m == killers_[1] ||
+                    is_noisy(m) || !is_pseudo_legal(m))
+                    break;
+                last_quiet_ = true;
+                return m;
+            }
+            case stage::quiet_init:
+                if (skip_quiets_) {
+                    stage_ = stage::bad_noisy;
+                    cursor_ = first_;
+                    break;
+                }
+                move_top = end_;
+                generation::quiet_moves<unscored>();
+                cursor_ = end_;
+                end_ = move_top;
+                score_quiet(cursor_, end_);
+                stage_ = stage::quiet;
+                break;
+            case stage::quiet:
+                while (!skip_quiets_ && cursor_ < end_) {
+                    const move m = pick_best();
+                    if (is_special_quiet(m)) continue;
+                    last_quiet_ = true;
+                    return m;
+                }
+                stage_ = stage::bad_noisy;
+                cursor_ = first_;
+                break;
+            case stage::bad_noisy:
+                if (cursor_ >= bad_end_) {
+                    stage_ = stage::done;
+                    break;
+                }
+                last_losing_ = true;
+                return move_stack[cursor_++].m;
+            case stage::qs_table_move:
+                stage_ = stage::qs_noisy_init;
+                if (table_move_ != NULL_MOVE) return table_move_;
+                break;
+            case stage::qs_noisy_init:
+                move_top = first_;
+                generation::noisy_moves<unscored>();
+                end_ = move_top;
+                score_noisy(first_, end_);
+                stage_ = stage::qs_noisy;
+                break;
+            case stage::qs_noisy:
+                while (cursor_ < end_) {
+                    const move m = pick_best();
+                    if (m == table_move_) continue;
+                    if (is_good_noisy(m)) return m;
+                }
+                stage_ = stage::done;
+                break;
+            case stage::done:
+                return NULL_MOVE;
+        }
+    }
+}
+
+}  // namespace play

@@ -1,0 +1,603 @@
+// The playing search's nodes: the root, the main search and quiescence, and the iterations over them.
+#include "play/search.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "play/evaluation.h"
+#include "play/picker.h"
+#include "play/time_use.h"
+#include "rules/attacks.h"
+#include "rules/clock.h"
+#include "rules/draws.h"
+#include "rules/legality.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/see.h"
+
+namespace play {
+
+namespace {
+
+// ---------------------------------------------------------------- tuning constants
+
+constexpr int NODES_PER_POLL = 1024;
+constexpr int ASPIRATION_FIRST_DEPTH = 4;
+constexpr int ASPIRATION_DELTA = 16;
+
+constexpr int REVERSE_FUTILITY_DEPTH = 8;
+constexpr int REVERSE_FUTILITY_MARGIN = 80;
+
+constexpr int NULL_MOVE_MIN_DEPTH = 2;
+constexpr int NULL_MOVE_BASE_REDUCTION = 3;
+constexpr int NULL_MOVE_DEPTH_DIVISOR = 3;
+constexpr int NULL_MOVE_MARGIN_DIVISOR = 200;
+constexpr int NULL_MOVE_MARGIN_MAX_REDUCTION = 3;
+constexpr int NULL_MOVE_VERIFICATION_DEPTH = 12;
+
+constexpr int IIR_MIN_DEPTH = 4;
+
+constexpr int FUTILITY_DEPTH = 7;
+constexpr int FUTILITY_BASE = 150;
+constexpr int FUTILITY_PER_DEPTH = 100;
+constexpr int LATE_MOVE_PRUNING_DEPTH = 8;
+constexpr int SEE_QUIET_DEPTH = 8;
+constexpr int SEE_QUIET_MARGIN = 25;
+constexpr int SEE_NOISY_DEPTH = 7;
+constexpr int SEE_NOISY_MARGIN = 100;
+
+constexpr int LMR_MIN_DEPTH = 3;
+constexpr double LMR_BASE = 0.75;
+constexpr double LMR_DIVISOR = 2.25;
+constexpr int LMR_HISTORY_DIVISOR = 8192;
+constexpr int LMR_TABLE_MOVES = 64;
+
+constexpr int QUIESCENCE_DELTA_MARGIN = 200;
+constexpr int CURRENT_MOVE_REPORT_MS = 1000;
+
+constexpr int MAX_TRIED_MOVES = 64;
+// The game record keeps room for the legality probes that follow the last move searched.
+constexpr int LAST_SEARCH_GAME_PLY = GAME_HISTORY_SIZE - 2;
+
+// ---------------------------------------------------------------- tables
+
+// Late-move reductions by depth and move number: log(depth) x log(move number).
+struct reduction_table {
+    int8_t r[MAX_SEARCH_DEPTH + 1][LMR_TABLE_MOVES];
+    reduction_table() {
+        for (int d = 0; d <= MAX_SEARCH_DEPTH; ++d)
+            for (int m = 0; m < LMR_TABLE_MOVES; ++m)
+                r[d][m] = d == 0 || m == 0 ? 0 : static_cast<int8_t>(LMR_BASE + std::log(d) * std::log(m) / LMR_DIVISOR);
+    }
+    int at(int depth, int number) const {
+        return r[std::min(depth, MAX_SEARCH_DEPTH)][std::min(number, LMR_TABLE_MOVES - 1)];
+    }
+};
+const reduction_table reductions;
+
+// ---------------------------------------------------------------- helpers
+
+// Whether side c has a piece other than pawns and the king (a null move is then safe enough).
+inline bool has_non_pawn_material(int c) { return piece_material[c] > piece_value[KING]; }
+
+// The mover's code for the statistics: side and kind of the piece on the move's square.
+inline int mover_code(move m) { return side * PIECE_KINDS + piece[move_from(m)]; }
+
+// Counts a node; every NODES_PER_POLL nodes asks the clock and the listener whether to stop.
+inline void count_node(worker& w) {
+    ++w.nodes;
+    if (w.limits.nodes != 0 && w.nodes >= w.limits.nodes) w.stop = true;
+    if ((w.nodes & (NODES_PER_POLL - 1)) != 0 || w.stop) return;
+    if (!w.limits.until_stopped && w.limits.hard_ms > 0 && ms_since(w.start_ms) >= w.limits.hard_ms) w.stop = true;
+    if (w.listener->poll()) w.stop = true;
+}
+
+// Whether the position is drawn by the fifty-move rule or repeats one since the last capture, pawn
+// move or pass: a repetition inside the tree or of the game counts at once.
+inline bool is_draw() {
+    if (fifty_count >= FIFTY_MOVE_LIMIT) return true;
+    const int limit = std::min(fifty_count, game_ply);
+    for (int d = 1; d <= limit; ++d) {
+        const history_record& h = game_history[game_ply - d];
+        if (h.m == NULL_MOVE) return false;
+        if ((d & 1) == 0 && d >= 4 && h.dynhash == dynhash) return true;
+    }
+    return false;
+}
+
+// The line from this ply: m, then the child's line.
+inline void update_pv(ply_state* ss, move m) {
+    ss->pv[0] = m;
+    const int n = std::min(ss[1].pv_length, MAX_SEARCH_DEPTH - 1);
+    std::memcpy(ss->pv + 1, ss[1].pv, sizeof(move) * static_cast<size_t>(n));
+    ss->pv_length = n + 1;
+}
+
+// A table score is usable for a cut-off at this window.
+inline bool bound_allows(const table_hit& hit, int alpha, int beta) {
+    return hit.kind == bound::exact || (hit.kind == bound::lower && hit.score >= beta) ||
+           (hit.kind == bound::upper && hit.score <= alpha);
+}
+
+// The statistics after a cut-off by `best` at `depth`: a bonus for it, a malus for the moves tried
+// before it of the same kind, and killers and counter move for a quiet one.
+void update_statistics(worker& w, ply_state* ss, int height, move best, int depth, const move* quiets, int quiet_count,
+                       const move* noisy, int noisy_count) {
+    const int bonus = history_bonus(depth);
+    move_history& h = w.history;
+    if (!is_noisy(best)) {
+        apply_history_bonus(h.quiet[side][move_from(best)][move_to(best)], bonus);
+        for (int i = 0; i < quiet_count; ++i)
+            apply_history_bonus(h.quiet[side][move_from(quiets[i])][move_to(quiets[i])], -bonus);
+        if (ss->killers[0] != best) {
+            ss->killers[1] = ss->killers[0];
+            ss->killers[0] = best;
+        }
+        const ply_state& previous = ss[-1];
+        if (height > 0 && previous.current != NULL_MOVE) h.counter[previous.moved_piece][move_to(previous.current)] = best;
+    } else if (move_bits(best) & MOVE_CAPTURE) {
+        const int victim = (move_bits(best) & MOVE_EP) ? PAWN : piece[move_to(best)];
+        apply_history_bonus(h.capture[piece[move_from(best)]][move_to(best)][victim], bonus);
+    }
+    for (int i = 0; i < noisy_count; ++i) {
+        const move m = noisy[i];
+        if (!(move_bits(m) & MOVE_CAPTURE)) continue;
+        const int victim = (move_bits(m) & MOVE_EP) ? PAWN : piece[move_to(m)];
+        apply_history_bonus(h.capture[piece[move_from(m)]][move_to(m)][victim], -bonus);
+    }
+}
+
+// ---------------------------------------------------------------- quiescence
+
+int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
+    ply_state* ss = w.stack() + height;
+    ss->pv_length = 0;
+    count_node(w);
+    if (w.stop) return SCORE_DRAW;
+    if (pv_node && height > w.sel_depth) w.sel_depth = height;
+    const bool in_check = side_to_move_in_check();
+    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation();
+
+    const uint64_t key = dynhash;
+    const table_hit hit = w.table->probe(key, height);
+    if (!pv_node && hit.found && bound_allows(hit, alpha, beta)) return hit.score;
+
+    int best = -SCORE_INFINITE;
+    int stand_pat = SCORE_NONE;
+    if (!in_check) {
+        stand_pat = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation();
+        ss->static_eval = stand_pat;
+        if (hit.found && hit.kind != bound::none && !is_mate_score(hit.score) &&
+            (hit.kind == bound::exact || (hit.kind == bound::lower) == (hit.score > stand_pat)))
+            stand_pat = hit.score;
+        if (stand_pat >= beta) return stand_pat;
+        alpha = std::max(alpha, stand_pat);
+        best = stand_pat;
+    } else {
+        ss->static_eval = SCORE_NONE;
+    }
+
+    const int top = move_top;
+    move_picker picker = in_check ? move_picker(w, height, hit.best) : move_picker::for_quiescence(w, height, hit.best);
+    move best_move = NULL_MOVE;
+    int legal = 0;
+    for (move m = picker.next(); m != NULL_MOVE; m = picker.next()) {
+        if (!in_check && !(move_bits(m) & MOVE_PROMOTE)) {
+            const int victim = (move_bits(m) & MOVE_EP) ? PAWN : piece[move_to(m)];
+            if (stand_pat + piece_value[victim] + QUIESCENCE_DELTA_MARGIN <= alpha) continue;
+        }
+        const int mover = mover_code(m);
+        w.table->prefetch(key_after_move(m));
+        if (!makemove(m)) continue;
+        ++legal;
+        ss->current = m;
+        ss->moved_piece = mover;
+        const int v = -quiescence(w, height + 1, -beta, -alpha, pv_node);
+        takeback();
+        if (w.stop) {
+            move_top = top;
+            return SCORE_DRAW;
+        }
+        if (v <= best) continue;
+        best = v;
+        if (v <= alpha) continue;
+        best_move = m;
+        if (pv_node) update_pv(ss, m);
+        if (v >= beta) break;
+        alpha = v;
+    }
+    move_top = top;
+    if (in_check && legal == 0) return mated_in(height);
+    const bound kind = best >= beta ? bound::lower : bound::upper;
+    w.table->store(key, height, best_move, best, ss->static_eval, DEPTH_QUIESCENCE, kind);
+    return best;
+}
+
+// ---------------------------------------------------------------- main search
+
+int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node, bool pv_node) {
+    if (depth <= 0) return quiescence(w, height, alpha, beta, pv_node);
+    ply_state* ss = w.stack() + height;
+    ss->pv_length = 0;
+    count_node(w);
+    if (w.stop) return SCORE_DRAW;
+    if (pv_node && height > w.sel_depth) w.sel_depth = height;
+    if (is_draw()) return SCORE_DRAW;
+    const bool in_check = side_to_move_in_check();
+    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation();
+
+    // Mate distance: no line from here beats a mate already found nearer the root.
+    alpha = std::max(alpha, mated_in(height));
+    beta = std::min(beta, mate_in(height + 1));
+    if (alpha >= beta) return alpha;
+
+    const uint64_t key = dynhash;
+    const table_hit hit = w.table->probe(key, height);
+    const move table_move = hit.found ? hit.best : NULL_MOVE;
+    if (!pv_node && hit.found && hit.depth >= depth && bound_allows(hit, alpha, beta)) return hit.score;
+
+    // The static evaluation, sharpened by a stored bound on the same side of it.
+    ss->in_check = in_check;
+    int eval = SCORE_NONE;
+    bool improving = false;
+    if (in_check) {
+        ss->static_eval = SCORE_NONE;
+    } else {
+        ss->static_eval = eval = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation();
+        if (hit.found && hit.kind != bound::none && !is_mate_score(hit.score) &&
+            (hit.kind == bound::exact || (hit.kind == bound::lower) == (hit.score > eval)))
+            eval = hit.score;
+        const int earlier = ss[-2].static_eval;
+        improving = earlier != SCORE_NONE && ss->static_eval > earlier;
+    }
+    ss[1].killers[0] = ss[1].killers[1] = NULL_MOVE;
+
+    if (!pv_node && !in_check) {
+        // Reverse futility: far enough above beta that a quiet move would not lose it.
+        if (depth < REVERSE_FUTILITY_DEPTH && eval - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta &&
+            eval < SCORE_MATE_BOUND)
+            return eval;
+        // Null move: passing still holds beta, so a real move will too; never twice in a row.
+        if (depth >= NULL_MOVE_MIN_DEPTH && eval >= beta && height >= w.null_move_min_ply && ss[-1].current != NULL_MOVE &&
+            has_non_pawn_material(side)) {
+            const int r = NULL_MOVE_BASE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
+                          std::min((eval - beta) / NULL_MOVE_MARGIN_DIVISOR, NULL_MOVE_MARGIN_MAX_REDUCTION);
+            ss->current = NULL_MOVE;
+            ss->moved_piece = 0;
+            make_null_move();
+            int v = -search(w, height + 1, -beta, -beta + 1, depth - r, !cut_node, false);
+            unmake_null_move();
+            if (w.stop) return SCORE_DRAW;
+            if (v >= beta) {
+                if (v >= SCORE_MATE_BOUND) v = beta;
+                if (w.null_move_min_ply != 0 || depth < NULL_MOVE_VERIFICATION_DEPTH) return v;
+                // Deep down a verification without null moves near the root guards against zugzwang.
+                w.null_move_min_ply = height + 3 * (depth - r) / 4;
+                const int verified = search(w, height, beta - 1, beta, depth - r, false, false);
+                w.null_move_min_ply = 0;
+                if (verified >= beta) return v;
+            }
+        }
+    }
+
+    // Without a stored move the node is likely new: search it a ply shallower.
+    if (table_move == NULL_MOVE && depth >= IIR_MIN_DEPTH && (pv_node || cut_node)) --depth;
+
+    const int top = move_top;
+    const legality_test legality = prepare_legality_test();
+    move_picker picker(w, height, table_move);
+    move quiets_tried[MAX_TRIED_MOVES];
+    move noisy_tried[MAX_TRIED_MOVES];
+    int quiet_count = 0;
+    int noisy_count = 0;
+    int best = -SCORE_INFINITE;
+    move best_move = NULL_MOVE;
+    int move_count = 0;
+    const int late_move_limit = (3 + depth * depth) / (improving ? 1 : 2);
+
+    for (move m = picker.next(); m != NULL_MOVE; m = picker.next()) {
+        if (!is_legal(legality, m)) continue;
+        ++move_count;
+        const bool quiet = !is_noisy(m);
+        const int history = quiet ? w.history.quiet[side][move_from(m)][move_to(m)] : 0;
+        const int reduction = reductions.at(depth, move_count);
+
+        // Moves far from mattering near the leaves are not searched at all.
+        if (height > 0 && best > -SCORE_MATE_BOUND && has_non_pawn_material(side)) {
+            const int lmr_depth = std::max(depth - 1 - reduction, 0);
+            if (quiet) {
+                if (depth <= LATE_MOVE_PRUNING_DEPTH && move_count > late_move_limit) {
+                    picker.skip_quiet_moves();
+                    continue;
+                }
+                if (!in_check && lmr_depth < FUTILITY_DEPTH &&
+                    ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha)
+                    continue;
+                if (lmr_depth < SEE_QUIET_DEPTH && see(m) < -SEE_QUIET_MARGIN * lmr_depth * lmr_depth) continue;
+            } else if (depth < SEE_NOISY_DEPTH && see(m) < -SEE_NOISY_MARGIN * depth) {
+                continue;
+            }
+        }
+
+        const int mover = mover_code(m);
+        w.table->prefetch(key_after_move(m));
+        makemove(m);
+        ss->current = m;
+        ss->moved_piece = mover;
+        const bool gives_check = side_to_move_in_check();
+        const int new_depth = depth - 1 + (gives_check ? 1 : 0);
+
+        int v;
+        if (depth >= LMR_MIN_DEPTH && move_count > 1 + (pv_node ? 1 : 0) && (quiet || picker.last_was_losing())) {
+            int r = reduction;
+            if (!pv_node) ++r;
+            if (cut_node) ++r;
+            if (!improving) ++r;
+            if (picker.last_was_quiet() && (m == ss->killers[0] || m == ss->killers[1])) --r;
+            if (gives_check) --r;
+            r -= history / LMR_HISTORY_DIVISOR;
+            const int reduced = std::clamp(new_depth - r, 1, new_depth);
+            v = -search(w, height + 1, -alpha - 1, -alpha, reduced, true, false);
+            if (v > alpha && reduced < new_depth) v = -search(w, height + 1, -alpha - 1, -alpha, new_depth, !cut_node, false);
+        } else if (!pv_node || move_count > 1) {
+            v = -search(w, height + 1, -alpha - 1, -alpha, new_depth, !cut_node, false);
+        } else {
+            v = alpha + 1;  // the first move of a principal-variation node: the full window below
+        }
+        if (pv_node && (move_count == 1 || v > alpha)) v = -search(w, height + 1, -beta, -alpha, new_depth, false, true);
+        takeback();
+        if (w.stop) {
+            move_top = top;
+            return SCORE_DRAW;
+        }
+
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                best_move = m;
+                if (pv_node) update_pv(ss, m);
+                if (v >= beta) break;
+                alpha = v;
+            }
+        }
+        if (m != best_move) {
+            if (quiet && quiet_count < MAX_TRIED_MOVES) quiets_tried[quiet_count++] = m;
+            else if (!quiet && noisy_count < MAX_TRIED_MOVES) noisy_tried[noisy_count++] = m;
+        }
+    }
+    move_top = top;
+
+    if (move_count == 0) return in_check ? mated_in(height) : SCORE_DRAW;
+    if (best >= beta) update_statistics(w, ss, height, best_move, depth, quiets_tried, quiet_count, noisy_tried, noisy_count);
+    const bound kind = best >= beta ? bound::lower : pv_node && best_move != NULL_MOVE ? bound::exact : bound::upper;
+    w.table->store(key, height, best_move, best, ss->static_eval, depth, kind);
+    return best;
+}
+
+// ---------------------------------------------------------------- root
+
+// Searches every root move from pv_index on; each keeps its score when it is the first or raises
+// alpha, and -SCORE_INFINITE otherwise, so that sorting by score leaves the best first.
+int search_root(worker& w, int alpha, int beta, int depth) {
+    ply_state* ss = w.stack();
+    ss->pv_length = 0;
+    ss->in_check = side_to_move_in_check();
+    ss->static_eval = ss->in_check ? SCORE_NONE : static_evaluation();
+    ss[1].killers[0] = ss[1].killers[1] = NULL_MOVE;
+    count_node(w);
+    int best = -SCORE_INFINITE;
+    for (int i = w.pv_index; i < w.root_count; ++i) {
+        root_move& rm = w.root_moves[i];
+        const move m = rm.m;
+        const int number = i + 1;
+        if (ms_since(w.start_ms) >= CURRENT_MOVE_REPORT_MS) w.listener->current_move(depth, m, number);
+        const uint64_t nodes_before = w.nodes;
+        const bool quiet = !is_noisy(m);
+        const int mover = mover_code(m);
+        makemove(m);
+        ss->current = m;
+        ss->moved_piece = mover;
+        const bool gives_check = side_to_move_in_check();
+        const int new_depth = depth - 1 + (gives_check ? 1 : 0);
+        int v;
+        if (i == w.pv_index) {
+            v = -search(w, 1, -beta, -alpha, new_depth, false, true);
+        } else {
+            int reduced = new_depth;
+            if (depth >= LMR_MIN_DEPTH && quiet && !gives_check && number > 3)
+                reduced = std::clamp(new_depth - reductions.at(depth, number), 1, new_depth);
+            v = -search(w, 1, -alpha - 1, -alpha, reduced, true, false);
+            if (v > alpha && reduced < new_depth) v = -search(w, 1, -alpha - 1, -alpha, new_depth, false, false);
+            if (v > alpha && v < beta) v = -search(w, 1, -beta, -alpha, new_depth, false, true);
+        }
+        takeback();
+        if (w.stop) break;
+        rm.nodes += w.nodes - nodes_before;
+        if (i == w.pv_index || v > alpha) {
+            rm.score = v;
+            rm.sel_depth = w.sel_depth;
+            rm.pv[0] = m;
+            const int n = std::min(ss[1].pv_length, MAX_SEARCH_DEPTH - 1);
+            std::memcpy(rm.pv + 1, ss[1].pv, sizeof(move) * static_cast<size_t>(n));
+            rm.pv_length = n + 1;
+            if (i != w.pv_index) ++w.best_move_changes;
+        } else {
+            rm.score = -SCORE_INFINITE;
+        }
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                alpha = v;
+                if (v >= beta) break;
+            }
+        }
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------- iterations
+
+// Fills the root moves: every legal move, or those of the limits' list that are legal.
+void collect_root_moves(worker& w) {
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    w.root_count = 0;
+    for (int i = first; i < last; ++i) {
+        const move m = move_stack[i].m;
+        if (w.limits.search_move_count > 0 &&
+            std::find(w.limits.search_moves, w.limits.search_moves + w.limits.search_move_count, m) ==
+                w.limits.search_moves + w.limits.search_move_count)
+            continue;
+        if (!makemove(m)) continue;
+        takeback();
+        root_move& rm = w.root_moves[w.root_count++];
+        rm = root_move{};
+        rm.m = m;
+        rm.score = rm.previous_score = -SCORE_INFINITE;
+        rm.pv[0] = m;
+        rm.pv_length = 1;
+    }
+    move_top = first;
+}
+
+// Sorts root moves [from, count) by score, the order of equals kept.
+void sort_root_moves(worker& w, int from) {
+    std::stable_sort(w.root_moves + from, w.root_moves + w.root_count,
+                     [](const root_move& a, const root_move& b) { return a.score > b.score; });
+}
+
+// Tells the listener of a line: the best one after an iteration, or a bound within one.
+void report_line(worker& w, int depth, const root_move& rm, int score, bound kind) {
+    iteration_report r{};
+    r.depth = depth;
+    r.sel_depth = std::max(rm.sel_depth, depth);
+    r.multipv = 1;
+    r.score = score;
+    r.kind = kind;
+    r.nodes = w.nodes;
+    r.time_ms = ms_since(w.start_ms);
+    r.hashfull = w.table->hashfull();
+    r.pv = rm.pv;
+    r.pv_length = rm.pv_length;
+    w.listener->iteration(r);
+}
+
+// One iteration at `depth` with an aspiration window around the last score, widened on each failure.
+// Returns false when the search was stopped inside it.
+bool search_iteration(worker& w, int depth) {
+    for (int i = 0; i < w.root_count; ++i) {
+        w.root_moves[i].previous_score = w.root_moves[i].score;
+        w.root_moves[i].nodes = 0;
+    }
+    const int previous = w.root_moves[0].previous_score;
+    int delta = ASPIRATION_DELTA;
+    int alpha = -SCORE_INFINITE;
+    int beta = SCORE_INFINITE;
+    if (depth >= ASPIRATION_FIRST_DEPTH && !is_mate_score(previous)) {
+        alpha = std::max(previous - delta, -SCORE_INFINITE);
+        beta = std::min(previous + delta, SCORE_INFINITE);
+    }
+    for (;;) {
+        w.sel_depth = 0;
+        const int v = search_root(w, alpha, beta, depth);
+        sort_root_moves(w, w.pv_index);
+        if (w.stop) return false;
+        if (v <= alpha) {
+            report_line(w, depth, w.root_moves[0], v, bound::upper);
+            beta = (alpha + beta) / 2;
+            alpha = std::max(v - delta, -SCORE_INFINITE);
+        } else if (v >= beta) {
+            report_line(w, depth, w.root_moves[0], v, bound::lower);
+            beta = std::min(v + delta, SCORE_INFINITE);
+        } else {
+            return true;
+        }
+        delta += delta / 2;
+    }
+}
+
+// Whether the limits end the search after a finished iteration at `depth`.
+bool limits_reached(worker& w, int depth, double instability) {
+    const search_limits& l = w.limits;
+    const int score = w.root_moves[0].score;
+    if (l.mate > 0 && score >= SCORE_MATE_BOUND && mate_in_moves(score) <= l.mate) return true;
+    if (l.depth > 0 && depth >= l.depth) return true;
+    if (depth >= MAX_SEARCH_DEPTH - 1) return true;
+    if (l.until_stopped) return false;
+    // A single legal move needs no more thought.
+    if (w.root_count == 1 && l.soft_ms > 0) return true;
+    uint64_t iteration_nodes = 0;
+    for (int i = 0; i < w.root_count; ++i) iteration_nodes += w.root_moves[i].nodes;
+    iteration_trend trend{};
+    trend.instability = instability;
+    trend.score_drop = std::max(0, w.previous_best_score - score);
+    trend.best_move_share = iteration_nodes != 0 ? static_cast<double>(w.root_moves[0].nodes) / iteration_nodes : 0.0;
+    return ends_after_iteration(time_budget{l.soft_ms, l.hard_ms}, ms_since(w.start_ms), trend);
+}
+
+// Fresh per-search state: counts, the stack and the killers.
+void start_search(worker& w, transposition_table& table, const search_limits& limits, search_listener& listener) {
+    w.start_ms = get_ms();
+    w.limits = limits;
+    w.listener = &listener;
+    w.table = &table;
+    w.nodes = 0;
+    w.sel_depth = 0;
+    w.stop = false;
+    w.null_move_min_ply = 0;
+    w.pv_index = 0;
+    w.best_move_changes = 0;
+    w.previous_best_score = SCORE_NONE;
+    w.root_game_ply = game_ply;
+    for (ply_state& s : w.stack_storage) {
+        s.current = NULL_MOVE;
+        s.moved_piece = 0;
+        s.static_eval = SCORE_NONE;
+        s.killers[0] = s.killers[1] = NULL_MOVE;
+        s.in_check = false;
+        s.pv_length = 0;
+    }
+    table.new_search();
+}
+
+}  // namespace
+
+// Iterative deepening until a limit or the listener stops it.
+search_result run_search(worker& w, transposition_table& table, const search_limits& limits,
+                         search_listener& listener) {
+    start_search(w, table, limits, listener);
+    collect_root_moves(w);
+    search_result result{NULL_MOVE, NULL_MOVE, SCORE_DRAW, 0};
+    if (w.root_count == 0) {
+        result.score = side_to_move_in_check() ? mated_in(0) : SCORE_DRAW;
+        return result;
+    }
+    constexpr double INSTABILITY_DECAY = 0.5;
+    double instability = 0;
+    for (int depth = 1; depth < MAX_SEARCH_DEPTH; ++depth) {
+        w.root_depth = depth;
+        w.best_move_changes = 0;
+        const move best_before = w.root_moves[0].m;
+        const bool finished = search_iteration(w, depth);
+        if (!finished) break;
+        result.depth = depth;
+        report_line(w, depth, w.root_moves[0], w.root_moves[0].score, bound::exact);
+        instability = instability * INSTABILITY_DECAY + w.best_move_changes + (w.root_moves[0].m != best_before ? 1 : 0);
+        if (limits_reached(w, depth, depth > 1 ? instability : 0.0)) break;
+        w.previous_best_score = w.previous_best_score == SCORE_NONE
+                                    ? w.root_moves[0].score
+                                    : (w.previous_best_score + w.root_moves[0].score) / 2;
+    }
+    const root_move& best = w.root_moves[0];
+    result.best = best.m;
+    result.ponder = best.pv_length > 1 ? best.pv[1] : NULL_MOVE;
+    result.score = best.score != -SCORE_INFINITE ? best.score : best.previous_score;
+    return result;
+}
+
+// Zeroes the ordering statistics.
+void clear_worker(worker& w) { std::memset(static_cast<void*>(&w.history), 0, sizeof w.history); }
+
+}  // namespace play

@@ -1,0 +1,28 @@
+// The playing search: iterative deepening with aspiration windows over a fail-soft principal-variation
+// search with null move, pruning and reductions near the leaves, and a quiescence search.
+#pragma once
+
+#include "play/limits.h"
+#include "play/listener.h"
+#include "play/table.h"
+#include "play/worker.h"
+
+namespace play {
+
+// What a search ended with.
+struct search_result {
+    move best;      // NULL_MOVE when the side to move has no legal move
+    move ponder;    // the expected reply, NULL_MOVE when the line has none
+    int score;
+    int depth;      // the deepest finished iteration
+};
+
+// Searches the current position within `limits`, reporting to `listener`, with `table` as the
+// transposition table. The position is unchanged on return.
+search_result run_search(worker& w, transposition_table& table, const search_limits& limits,
+                         search_listener& listener);
+
+// Forgets what the ordering statistics learnt (a new game).
+void clear_worker(worker& w);
+
+}  // namespace play

@@ -1,0 +1,74 @@
+// The state of one search of the playing search, in one structure: the stack of plies, the ordering
+// statistics, the root moves with their scores and lines, the node count and the stop flag. Several
+// of them could search at once on one shared table; the board itself is the process's one position.
+#pragma once
+
+#include <cstdint>
+
+#include "play/history.h"
+#include "play/limits.h"
+#include "play/listener.h"
+#include "play/score.h"
+#include "play/table.h"
+#include "rules/position.h"
+
+namespace play {
+
+constexpr int MAX_ROOT_MOVES = MAX_POSITION_MOVES;
+// Plies below the root reachable by the stack; two more before the root for the look-backs.
+constexpr int STACK_PLIES = MAX_SEARCH_DEPTH + 4;
+constexpr int STACK_LOOKBACK = 2;
+
+// What the search knows of one ply of the current line.
+struct ply_state {
+    move current;       // the move made from this ply (NULL_MOVE: a pass or none yet)
+    int moved_piece;    // side * PIECE_KINDS + kind of the piece that made it
+    int static_eval;    // SCORE_NONE in check
+    move killers[2];
+    bool in_check;
+    int pv_length;
+    move pv[MAX_SEARCH_DEPTH + 1];
+};
+
+// One legal move at the root, with what the last iterations said of it.
+struct root_move {
+    move m;
+    int score;            // of the iteration in progress; -SCORE_INFINITE until it raised alpha
+    int previous_score;   // of the last finished iteration
+    int sel_depth;
+    uint64_t nodes;       // spent on it in the current iteration
+    int pv_length;
+    move pv[MAX_SEARCH_DEPTH + 1];
+};
+
+struct worker {
+    // ---- the position's line
+    ply_state stack_storage[STACK_PLIES + STACK_LOOKBACK];
+    ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
+
+    // ---- ordering
+    move_history history;
+
+    // ---- the root
+    root_move root_moves[MAX_ROOT_MOVES];
+    int root_count;
+    int root_depth;
+    int root_game_ply;
+    int pv_index;  // the root move whose line is being searched (MultiPV)
+
+    // ---- counts and control
+    uint64_t nodes;
+    int sel_depth;
+    bool stop;
+    int null_move_min_ply;  // no null move above this ply while a null move is verified
+    int start_ms;
+    search_limits limits;
+    search_listener* listener;
+    transposition_table* table;
+
+    // ---- time use
+    int best_move_changes;
+    int previous_best_score;
+};
+
+}  // namespace play
