@@ -202,8 +202,8 @@ TEST(Generation, CastlingCandidateNeedsOnlyTheDestinationEmpty) {
     set_position("5k4/10/10/10/10/10/10/R2B1K1N1R w KQ -");
     const auto moves = generated(generate_moves);
     EXPECT_EQ(count_with(moves, MOVE_CASTLE), 2);
-    EXPECT_EQ(play("f1i1"), 0);  // h1 is occupied
-    EXPECT_EQ(play("f1c1"), 0);  // d1 is occupied
+    EXPECT_EQ(play_text_move("f1i1"), 0);  // h1 is occupied
+    EXPECT_EQ(play_text_move("f1c1"), 0);  // d1 is occupied
 }
 
 TEST(Generation, EnPassantScoredAsQuietMove) {
@@ -241,7 +241,7 @@ TEST(Attacks, EverySquareNextToTheKingIsAttacked) {
 TEST(MakeMove, CastlingKingSideUpdatesEverything) {
     set_position("r4k3r/10/10/10/10/10/10/R4K3R w KQkq -");
     const position_snapshot before = snapshot();
-    ASSERT_EQ(play("f1i1"), 1);
+    ASSERT_EQ(play_text_move("f1i1"), 1);
     EXPECT_EQ(piece[78], KING);
     EXPECT_EQ(piece[77], ROOK);
     EXPECT_EQ(piece[79], EMPTY);
@@ -255,25 +255,25 @@ TEST(MakeMove, CastlingKingSideUpdatesEverything) {
 
 TEST(MakeMove, DoubleStepSetsEnPassantOnlyWhenCapturable) {
     set_position("5k4/10/10/10/3p6/10/4P4P/5K4 w - -");
-    ASSERT_EQ(play("j2j4"), 1);
+    ASSERT_EQ(play_text_move("j2j4"), 1);
     EXPECT_EQ(ep_square, NO_SQUARE);
     expect_derived_tables_in_step();
     takeback();
-    ASSERT_EQ(play("e2e4"), 1);
+    ASSERT_EQ(play_text_move("e2e4"), 1);
     EXPECT_EQ(ep_square, 54);
     expect_derived_tables_in_step();
     // Pinned capturer: the square is still set and keyed.
     set_position("5K4/10/10/10/R2p4k1/10/4P5/10 w - -");
-    ASSERT_EQ(play("e2e4"), 1);
+    ASSERT_EQ(play_text_move("e2e4"), 1);
     EXPECT_EQ(ep_square, 54);
     expect_derived_tables_in_step();
-    EXPECT_EQ(play("d4e3"), 0);
+    EXPECT_EQ(play_text_move("d4e3"), 0);
 }
 
 TEST(MakeMove, CapturesClearRightsAndPromotionCaptureUpdatesMaterial) {
     set_position("r4k4/1P8/10/10/10/10/10/R4K3R w KQq -");
     const position_snapshot before = snapshot();
-    ASSERT_EQ(play("b7a8c"), 1);
+    ASSERT_EQ(play_text_move("b7a8c"), 1);
     EXPECT_EQ(castle_rights, CASTLE_LIGHT_KING | CASTLE_LIGHT_QUEEN);
     EXPECT_EQ(piecelist[DARK][ROOK].count, 0);
     EXPECT_EQ(piecelist[LIGHT][PAWN].count, 0);
@@ -284,7 +284,7 @@ TEST(MakeMove, CapturesClearRightsAndPromotionCaptureUpdatesMaterial) {
     expect_derived_tables_in_step();
     takeback();
     EXPECT_TRUE(snapshot() == before);
-    ASSERT_EQ(play("f1e1"), 1);
+    ASSERT_EQ(play_text_move("f1e1"), 1);
     EXPECT_EQ(castle_rights, CASTLE_DARK_QUEEN);
 }
 

@@ -80,7 +80,7 @@ TEST_F(Book, ChoiceIsWeightedByTheLinesThatContinue) {
     EXPECT_EQ(counts.at("e2e4"), 200);
     EXPECT_EQ(counts.at("d2d4"), 100);
     // The continuation is taken from the lines that match the game so far.
-    ASSERT_EQ(play("e2e4"), 1);
+    ASSERT_EQ(play_text_move("e2e4"), 1);
     write_book("book_ambrel_black.txt", "e2e4 e7e5 \nd2d4 d7d5 \ne2e4 c7c5 \ne2e4 c7c5 \n");
     counter_value = 0;
     const auto replies = pick_counts(3);
@@ -109,7 +109,7 @@ TEST_F(Book, SwitchingBetweenTheTwoFilesAndMissingBooks) {
     write_book("book_ambrel_white.txt", "e2e4 e7e5 \n");
     open_books();
     EXPECT_EQ(book_side, LIGHT);
-    ASSERT_EQ(play("d2d4"), 1);
+    ASSERT_EQ(play_text_move("d2d4"), 1);
     std::string text = capture_output([] { EXPECT_EQ(book_pick_move(), NO_BOOK_MOVE); });
     EXPECT_EQ(text, "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n");
     EXPECT_EQ(book_side, NO_BOOK_SIDE);
@@ -221,7 +221,7 @@ TEST_F(Book, AFifoIsAMissingBookAndNeverBlocks) {
         {
             alarm(5);
             const std::string at_open = open_books();
-            ASSERT_EQ(play("e2e4"), 1);
+            ASSERT_EQ(play_text_move("e2e4"), 1);
             const std::string at_switch = capture_output([] { book_pick_move(); });
             std::exit(at_open == "Warning: Opening book missing\n" &&
                               at_switch == "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n"
@@ -234,7 +234,7 @@ TEST_F(Book, AFifoIsAMissingBookAndNeverBlocks) {
 // A book line may hold a move that leaves the own king attacked; thinking never proposes it.
 TEST_F(Book, ABookMoveIntoCheckIsNeverProposed) {
     write_book("book_ambrel_black.txt", "h2h4 g7g5 g1j4 a7a6 \n");
-    for (const char* m : {"h2h4", "g7g5", "g1j4"}) ASSERT_EQ(play(m), 1);
+    for (const char* m : {"h2h4", "g7g5", "g1j4"}) ASSERT_EQ(play_text_move(m), 1);
     open_books();
     clock_ms = 0;
     depth_limit = 2;
@@ -257,7 +257,7 @@ TEST(ShippedBooks, EveryLineIsLegalFromTheStart) {
             int plies = 0;
             for (std::string word; words >> word; ++plies) {
                 ASSERT_EQ(word, std::string(move_to_text(find_move(word.c_str())))) << line;
-                ASSERT_EQ(play(word.c_str()), 1) << word << " in " << line;
+                ASSERT_EQ(play_text_move(word.c_str()), 1) << word << " in " << line;
                 if (plies == 0) ++first_moves[word];
             }
             EXPECT_GE(plies, 10) << line;

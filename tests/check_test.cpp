@@ -155,7 +155,7 @@ TEST(ChecksDeathTest, FatalChecksEndWithStatusOne) {
 
 TEST(ChecksDeathTest, RangeMessagesAndGameLine) {
     set_position(START_FEN);
-    ASSERT_EQ(play("e2e4"), 1);
+    ASSERT_EQ(play_text_move("e2e4"), 1);
     const std::string text = capture_output([] {
         if (fork() == 0) check_square_range(-5);
         int status = 0;

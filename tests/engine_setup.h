@@ -17,7 +17,7 @@ void set_position(const std::string& fen);
 int find_move(const char* text);
 
 // Plays a move given as text; returns makemove's answer (0 also when no such move exists).
-int play(const char* text);
+int play_text_move(const char* text);
 
 // Runs f with standard output captured, and returns what it printed.
 template <typename F>

@@ -243,10 +243,10 @@ TEST(Search, DrawsScoreZero) {
     capture_output([] { EXPECT_EQ(search(-INFINITE_SCORE, INFINITE_SCORE, 2, 0), 0); });
     // Repetition below the root: after b1c3 b8c6 c3b1, the reply c6b8 repeats the start position.
     set_position(START_FEN);
-    ASSERT_EQ(play("b1c3"), 1);
-    ASSERT_EQ(play("b8c6"), 1);
-    ASSERT_EQ(play("c3b1"), 1);
-    ASSERT_EQ(play("c6b8"), 1);
+    ASSERT_EQ(play_text_move("b1c3"), 1);
+    ASSERT_EQ(play_text_move("b8c6"), 1);
+    ASSERT_EQ(play_text_move("c3b1"), 1);
+    ASSERT_EQ(play_text_move("c6b8"), 1);
     ply = 1;
     EXPECT_EQ(search(-INFINITE_SCORE, INFINITE_SCORE, 3, 0), 0);
     ply = 0;

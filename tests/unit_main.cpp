@@ -44,7 +44,7 @@ int find_move(const char* text) {
     return index < 0 ? 0 : move_stack[index].m;
 }
 
-int play(const char* text) {
+int play_text_move(const char* text) {
     const int m = find_move(text);
     return m == 0 ? 0 : makemove(m);
 }

@@ -20,6 +20,7 @@
 #include "front/uci_position.h"
 #include "front/uci_time.h"
 #include "front/version.h"
+#include "play/bench.h"
 #include "play/search.h"
 #include "play/time_use.h"
 #include "rules/chars.h"
@@ -459,6 +460,24 @@ void announce() {
     send("uciok");
 }
 
+// "bench [depth]": the playing search's benchmark, its node count the search's signature; the start
+// position of the variant afterwards.
+void command_bench(char** words, int count) {
+    int depth = play::BENCH_DEPTH;
+    if (count > 0 && (!read_number(words[0], depth) || depth < 1 || depth > play::MAX_SEARCH_DEPTH - 1)) {
+        send("info string bench takes a depth from 1 to %d", play::MAX_SEARCH_DEPTH - 1);
+        return;
+    }
+    const play::bench_result r = play::run_bench(play_worker, depth);
+    play::clear_worker(play_worker);
+    set_variant_start();
+    const unsigned long long nps = r.nodes * MS_PER_SECOND / static_cast<unsigned long long>(r.ms > 0 ? r.ms : 1);
+    send("Positions: %d, depth %d", r.positions, depth);
+    send("Time: %d ms", r.ms);
+    send("Nodes searched: %llu", static_cast<unsigned long long>(r.nodes));
+    send("Nodes/second: %llu", nps);
+}
+
 // What a command word does with the words after it.
 struct uci_command {
     const char* word;
@@ -473,6 +492,7 @@ constexpr uci_command COMMANDS[] = {
     {"position", command_position},
     {"go", command_go},
     {"setoption", command_setoption},
+    {"bench", command_bench},
     {"quit", [](char**, int) { quit_requested = true; }},
 };
 

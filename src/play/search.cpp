@@ -11,6 +11,7 @@
 #include "rules/attacks.h"
 #include "rules/clock.h"
 #include "rules/draws.h"
+#include "rules/gives_check.h"
 #include "rules/legality.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -153,8 +154,8 @@ void update_statistics(worker& w, ply_state* ss, int height, move best, int dept
 int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
     ply_state* ss = w.stack() + height;
     ss->pv_length = 0;
-    count_node(w);
     if (w.stop) return SCORE_DRAW;
+    count_node(w);
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
     const bool in_check = side_to_move_in_check();
     if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation();
@@ -220,8 +221,8 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (depth <= 0) return quiescence(w, height, alpha, beta, pv_node);
     ply_state* ss = w.stack() + height;
     ss->pv_length = 0;
-    count_node(w);
     if (w.stop) return SCORE_DRAW;
+    count_node(w);
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
     if (is_draw()) return SCORE_DRAW;
     const bool in_check = side_to_move_in_check();
@@ -303,8 +304,8 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
         const int history = quiet ? w.history.quiet[side][move_from(m)][move_to(m)] : 0;
         const int reduction = reductions.at(depth, move_count);
 
-        // Moves far from mattering near the leaves are not searched at all.
-        if (height > 0 && best > -SCORE_MATE_BOUND && has_non_pawn_material(side)) {
+        // Moves far from mattering near the leaves are not searched at all; checks always are.
+        if (height > 0 && best > -SCORE_MATE_BOUND && has_non_pawn_material(side) && !gives_check(m)) {
             const int lmr_depth = std::max(depth - 1 - reduction, 0);
             if (quiet) {
                 if (depth <= LATE_MOVE_PRUNING_DEPTH && move_count > late_move_limit) {

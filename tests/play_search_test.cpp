@@ -1,0 +1,163 @@
+// The playing search: its table keeps mate scores relative to the node and weighs depth against age;
+// from a table of mates it announces mate in N, then N-1 as the line is played, and mates; a search
+// cut short by its node limit leaves the position as it was and still has a move.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine_setup.h"
+#include "play/search.h"
+#include "rules/attacks.h"
+#include "rules/fen.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/notation.h"
+#include "rules/position.h"
+
+namespace {
+
+constexpr size_t TEST_TABLE_BYTES = 1 << 20;
+
+// Memory for a small table, zeroed.
+struct table_memory {
+    void* bytes = std::aligned_alloc(play::CLUSTER_BYTES, TEST_TABLE_BYTES);
+    table_memory() { std::memset(bytes, 0, TEST_TABLE_BYTES); }
+    ~table_memory() { std::free(bytes); }
+};
+
+// Keeps the last exact report; never asks to stop.
+class recording_listener : public play::search_listener {
+public:
+    play::iteration_report last{};
+    std::vector<move> last_pv;
+    void iteration(const play::iteration_report& r) override {
+        if (r.kind != play::bound::exact) return;
+        last = r;
+        last_pv.assign(r.pv, r.pv + r.pv_length);
+    }
+    void current_move(int, move, int) override {}
+    bool poll() override { return false; }
+};
+
+// One search of the current position.
+struct searcher {
+    table_memory memory;
+    play::transposition_table table;
+    play::worker* w = new play::worker{};
+    searcher() { table.attach(memory.bytes, TEST_TABLE_BYTES); }
+    ~searcher() { delete w; }
+    play::search_result run(const play::search_limits& limits, recording_listener& listener) {
+        return play::run_search(*w, table, limits, listener);
+    }
+};
+
+// Whether the side to move has a legal move.
+bool has_legal_move() {
+    const int first = move_top;
+    generate_moves_unscored();
+    bool found = false;
+    for (int i = first; i < move_top && !found; ++i)
+        if (makemove(move_stack[i].m)) {
+            found = true;
+            takeback();
+        }
+    move_top = first;
+    return found;
+}
+
+}  // namespace
+
+TEST(PlayTable, MateScoresAreKeptRelativeToTheNode) {
+    table_memory memory;
+    play::transposition_table table;
+    table.attach(memory.bytes, TEST_TABLE_BYTES);
+    const uint64_t key = 0x123456789abcdefULL;
+    // Mate found 9 plies from the root at a node 4 plies down: 5 plies from the node.
+    table.store(key, 4, NULL_MOVE, play::mate_in(9), 0, 6, play::bound::exact);
+    EXPECT_EQ(table.probe(key, 4).score, play::mate_in(9));
+    EXPECT_EQ(table.probe(key, 2).score, play::mate_in(7));  // the same node nearer the root
+    table.store(key, 3, NULL_MOVE, play::mated_in(8), 0, 6, play::bound::exact);
+    EXPECT_EQ(table.probe(key, 5).score, play::mated_in(10));
+    table.store(key, 0, NULL_MOVE, 55, 0, 6, play::bound::lower);
+    EXPECT_EQ(table.probe(key, 7).score, 55);
+    EXPECT_FALSE(table.probe(key ^ 1, 0).found);
+}
+
+TEST(PlayTable, ReplacementWeighsDepthAgainstAge) {
+    table_memory memory;
+    play::transposition_table table;
+    // One cluster: every key shares it.
+    table.attach(memory.bytes, play::CLUSTER_BYTES);
+    for (int i = 0; i < play::CLUSTER_ENTRIES; ++i)
+        table.store(i + 1, 0, NULL_MOVE, i, 0, 10 + i, play::bound::exact);
+    table.store(100, 0, NULL_MOVE, 0, 0, 3, play::bound::exact);
+    EXPECT_FALSE(table.probe(1, 0).found);  // the shallowest gave way
+    EXPECT_TRUE(table.probe(2, 0).found);
+    EXPECT_EQ(table.hashfull(), 1000);
+    // Two searches later the old deep entries count as shallower than a new one of depth 5.
+    table.new_search();
+    table.new_search();
+    EXPECT_EQ(table.hashfull(), 0);
+    table.store(200, 0, NULL_MOVE, 0, 0, 5, play::bound::exact);
+    EXPECT_FALSE(table.probe(100, 0).found);
+    table.store(201, 0, NULL_MOVE, 0, 0, 5, play::bound::exact);
+    EXPECT_FALSE(table.probe(2, 0).found);
+    EXPECT_TRUE(table.probe(200, 0).found);
+}
+
+TEST(PlaySearch, AnnouncesMateInNThenNMinusOneAndMates) {
+    struct mate_case {
+        const char* fen;
+        int moves;
+    };
+    const mate_case cases[] = {
+        {"k9/10/1K8/10/10/10/10/7R2 w - -", 1},      {"9k/10/8K1/10/10/10/10/C9 w - -", 1},
+        {"5k4/10/10/10/10/10/R9/1R3K4 w - -", 2},    {"k9/3A6/2K7/10/10/10/10/10 w - -", 3},
+        {"10/6k3/10/10/10/10/R9/1R3K4 w - -", 3},    {"10/4k5/10/10/10/10/1R8/R4K4 w - -", 4},
+        {"10/10/7k2/10/10/10/1R8/R4K4 w - -", 4},
+    };
+    for (const mate_case& c : cases) {
+        set_position(c.fen);
+        searcher s;
+        for (int left = c.moves; left > 0; --left) {
+            play::search_limits limits;
+            limits.depth = 2 * left + 12;
+            recording_listener attacker;
+            const play::search_result mine = s.run(limits, attacker);
+            ASSERT_TRUE(play::is_mate_score(attacker.last.score)) << c.fen << " score " << attacker.last.score << " left " << left;
+            EXPECT_EQ(play::mate_in_moves(attacker.last.score), left) << c.fen;
+            ASSERT_EQ(makemove(mine.best), 1);
+            if (left == 1) break;
+            recording_listener defender;
+            const play::search_result reply = s.run(limits, defender);
+            EXPECT_EQ(play::mate_in_moves(defender.last.score), -(left - 1)) << c.fen;
+            ASSERT_EQ(makemove(reply.best), 1);
+        }
+        EXPECT_TRUE(side_to_move_in_check() && !has_legal_move()) << c.fen << " is not mated";
+    }
+}
+
+TEST(PlaySearch, NodeLimitStopsWithTheRootUnchangedAndAMove) {
+    set_position("r1q2r2k1/p1p1p3pp/10/5p1p2/2P2P3P/2PC3PK1/P2B1Nc3/1R1Q5R w - -");
+    char before[FEN_TEXT_SIZE];
+    write_fen(before, sizeof before);
+    const int top = move_top;
+    const int plies = game_ply;
+    searcher s;
+    play::search_limits limits;
+    limits.nodes = 5000;
+    recording_listener listener;
+    const play::search_result r = s.run(limits, listener);
+    char after[FEN_TEXT_SIZE];
+    write_fen(after, sizeof after);
+    EXPECT_STREQ(before, after);
+    EXPECT_EQ(move_top, top);
+    EXPECT_EQ(game_ply, plies);
+    EXPECT_LE(s.w->nodes, limits.nodes);
+    ASSERT_NE(r.best, NULL_MOVE);
+    EXPECT_EQ(makemove(r.best), 1);
+    takeback();
+}
