@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 2449005
+BENCH_NODES = 1984104
 TIMEOUT = 300
 
 

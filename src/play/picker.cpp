@@ -1,9 +1,11 @@
 // The stages of the move picker.
 #include "play/picker.h"
 
+#include <algorithm>
+
+#include "play/exchange.h"
 #include "rules/generation.h"
 #include "rules/pseudo_legal.h"
-#include "rules/see.h"
 
 namespace play {
 
@@ -30,8 +32,8 @@ inline int victim_of(move m) {
 // Whether a noisy move is worth trying among the first: a promotion to a queen, or a capture that
 // does not lose material by the exchange count.
 inline bool is_good_noisy(move m) {
-    if (move_bits(m) & MOVE_PROMOTE) return move_promote(m) == QUEEN && see(m) >= 0;
-    return see(m) >= 0;
+    if ((move_bits(m) & MOVE_PROMOTE) && move_promote(m) != QUEEN) return false;
+    return exchange_at_least(m, 0);
 }
 
 }  // namespace
@@ -70,12 +72,15 @@ void move_picker::score_noisy(int from, int to) const {
     }
 }
 
-// The quiet history of the side to move.
+// The quiet and continuation history of the side to move.
 void move_picker::score_quiet(int from, int to) const {
-    const auto& quiet = w_.history.quiet[side];
+    const ply_state* ss = w_.stack() + ply_;
+    const continuation_table* one = ss[-1].continuation;
+    const continuation_table* two = ss[-2].continuation;
     for (int i = from; i < to; ++i) {
         const move m = move_stack[i].m;
-        move_stack[i].score = quiet[move_from(m)][move_to(m)];
+        const int f = move_from(m);
+        move_stack[i].score = w_.history.quiet_score(side, side * PIECE_KINDS + piece[f], f, move_to(m), one, two);
     }
 }
 
@@ -85,9 +90,11 @@ bool move_picker::is_special_quiet(move m) const {
 }
 
 move move_picker::pick_best() {
+    // The highest score first, in a plain loop the compiler runs in vector registers, then its entry.
+    int32_t best_score = move_stack[cursor_].score;
+    for (int i = cursor_ + 1; i < end_; ++i) best_score = std::max(best_score, move_stack[i].score);
     int best = cursor_;
-    for (int i = cursor_ + 1; i < end_; ++i)
-        if (move_stack[i].score > move_stack[best].score) best = i;
+    while (move_stack[best].score != best_score) ++best;
     const move_entry chosen = move_stack[best];
     move_stack[best] = move_stack[cursor_];
     move_stack[cursor_] = chosen;

@@ -6,16 +6,15 @@
 #include <cstring>
 
 #include "play/evaluation.h"
+#include "play/exchange.h"
 #include "play/picker.h"
 #include "play/time_use.h"
 #include "rules/attacks.h"
 #include "rules/clock.h"
 #include "rules/draws.h"
 #include "rules/gives_check.h"
-#include "rules/legality.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
-#include "rules/see.h"
 
 namespace play {
 
@@ -121,6 +120,16 @@ inline bool bound_allows(const table_hit& hit, int alpha, int beta) {
            (hit.kind == bound::upper && hit.score <= alpha);
 }
 
+// Adds a bonus (or malus) to a quiet move's history and its continuation after the two moves before.
+inline void credit_quiet(worker& w, ply_state* ss, move m, int bonus) {
+    const int from = move_from(m);
+    const int to = move_to(m);
+    const int code = mover_code(m);
+    apply_history_bonus(w.history.quiet[side][from][to], bonus);
+    if (ss[-1].continuation != nullptr) apply_history_bonus((*ss[-1].continuation)[code][to], bonus);
+    if (ss[-2].continuation != nullptr) apply_history_bonus((*ss[-2].continuation)[code][to], bonus);
+}
+
 // The statistics after a cut-off by `best` at `depth`: a bonus for it, a malus for the moves tried
 // before it of the same kind, and killers and counter move for a quiet one.
 void update_statistics(worker& w, ply_state* ss, int height, move best, int depth, const move* quiets, int quiet_count,
@@ -128,9 +137,8 @@ void update_statistics(worker& w, ply_state* ss, int height, move best, int dept
     const int bonus = history_bonus(depth);
     move_history& h = w.history;
     if (!is_noisy(best)) {
-        apply_history_bonus(h.quiet[side][move_from(best)][move_to(best)], bonus);
-        for (int i = 0; i < quiet_count; ++i)
-            apply_history_bonus(h.quiet[side][move_from(quiets[i])][move_to(quiets[i])], -bonus);
+        credit_quiet(w, ss, best, bonus);
+        for (int i = 0; i < quiet_count; ++i) credit_quiet(w, ss, quiets[i], -bonus);
         if (ss->killers[0] != best) {
             ss->killers[1] = ss->killers[0];
             ss->killers[0] = best;
@@ -194,6 +202,7 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
         ++legal;
         ss->current = m;
         ss->moved_piece = mover;
+        ss->continuation = &w.history.continuation[mover][move_to(m)];
         const int v = -quiescence(w, height + 1, -beta, -alpha, pv_node);
         takeback();
         if (w.stop) {
@@ -266,6 +275,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
                           std::min((eval - beta) / NULL_MOVE_MARGIN_DIVISOR, NULL_MOVE_MARGIN_MAX_REDUCTION);
             ss->current = NULL_MOVE;
             ss->moved_piece = 0;
+            ss->continuation = nullptr;
             make_null_move();
             int v = -search(w, height + 1, -beta, -beta + 1, depth - r, !cut_node, false);
             unmake_null_move();
@@ -286,7 +296,6 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (table_move == NULL_MOVE && depth >= IIR_MIN_DEPTH && (pv_node || cut_node)) --depth;
 
     const int top = move_top;
-    const legality_test legality = prepare_legality_test();
     move_picker picker(w, height, table_move);
     move quiets_tried[MAX_TRIED_MOVES];
     move noisy_tried[MAX_TRIED_MOVES];
@@ -294,38 +303,43 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     int noisy_count = 0;
     int best = -SCORE_INFINITE;
     move best_move = NULL_MOVE;
-    int move_count = 0;
+    int move_count = 0;  // moves looked at, legal or not (the last is told by making it)
+    int searched = 0;
     const int late_move_limit = (3 + depth * depth) / (improving ? 1 : 2);
+    const bool may_prune = height > 0 && has_non_pawn_material(side);
 
     for (move m = picker.next(); m != NULL_MOVE; m = picker.next()) {
-        if (!is_legal(legality, m)) continue;
         ++move_count;
         const bool quiet = !is_noisy(m);
-        const int history = quiet ? w.history.quiet[side][move_from(m)][move_to(m)] : 0;
+        const int history = quiet ? w.history.quiet_score(side, mover_code(m), move_from(m), move_to(m),
+                                                          ss[-1].continuation, ss[-2].continuation)
+                                  : 0;
         const int reduction = reductions.at(depth, move_count);
 
-        // Moves far from mattering near the leaves are not searched at all; checks always are.
-        if (height > 0 && best > -SCORE_MATE_BOUND && has_non_pawn_material(side) && !gives_check(m)) {
-            const int lmr_depth = std::max(depth - 1 - reduction, 0);
+        // Moves far from mattering near the leaves are not searched at all; quiet checks always are.
+        if (may_prune && best > -SCORE_MATE_BOUND) {
             if (quiet) {
-                if (depth <= LATE_MOVE_PRUNING_DEPTH && move_count > late_move_limit) {
-                    picker.skip_quiet_moves();
+                const int lmr_depth = std::max(depth - 1 - reduction, 0);
+                const bool late = depth <= LATE_MOVE_PRUNING_DEPTH && move_count > late_move_limit;
+                if (late) picker.skip_quiet_moves();
+                const bool futile = !in_check && lmr_depth < FUTILITY_DEPTH &&
+                                    ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha;
+                if ((late || futile ||
+                     (lmr_depth < SEE_QUIET_DEPTH && !exchange_at_least(m, -SEE_QUIET_MARGIN * lmr_depth * lmr_depth))) &&
+                    !gives_check(m))
                     continue;
-                }
-                if (!in_check && lmr_depth < FUTILITY_DEPTH &&
-                    ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha)
-                    continue;
-                if (lmr_depth < SEE_QUIET_DEPTH && see(m) < -SEE_QUIET_MARGIN * lmr_depth * lmr_depth) continue;
-            } else if (depth < SEE_NOISY_DEPTH && see(m) < -SEE_NOISY_MARGIN * depth) {
+            } else if (depth < SEE_NOISY_DEPTH && !exchange_at_least(m, -SEE_NOISY_MARGIN * depth)) {
                 continue;
             }
         }
 
         const int mover = mover_code(m);
         w.table->prefetch(key_after_move(m));
-        makemove(m);
+        if (!makemove(m)) continue;
+        ++searched;
         ss->current = m;
         ss->moved_piece = mover;
+        ss->continuation = &w.history.continuation[mover][move_to(m)];
         const bool gives_check = side_to_move_in_check();
         const int new_depth = depth - 1 + (gives_check ? 1 : 0);
 
@@ -369,7 +383,8 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     }
     move_top = top;
 
-    if (move_count == 0) return in_check ? mated_in(height) : SCORE_DRAW;
+    // Nothing is pruned before a move has been searched, so no move searched means none is legal.
+    if (searched == 0) return in_check ? mated_in(height) : SCORE_DRAW;
     if (best >= beta) update_statistics(w, ss, height, best_move, depth, quiets_tried, quiet_count, noisy_tried, noisy_count);
     const bound kind = best >= beta ? bound::lower : pv_node && best_move != NULL_MOVE ? bound::exact : bound::upper;
     w.table->store(key, height, best_move, best, ss->static_eval, depth, kind);
@@ -399,6 +414,7 @@ int search_root(worker& w, int alpha, int beta, int depth) {
         makemove(m);
         ss->current = m;
         ss->moved_piece = mover;
+        ss->continuation = &w.history.continuation[mover][move_to(m)];
         const bool gives_check = side_to_move_in_check();
         const int new_depth = depth - 1 + (gives_check ? 1 : 0);
         int v;
@@ -538,6 +554,9 @@ bool limits_reached(worker& w, int depth, double instability) {
     return ends_after_iteration(time_budget{l.soft_ms, l.hard_ms}, ms_since(w.start_ms), trend);
 }
 
+// A root move's score from the iteration in progress when it has one there, else from the last.
+int root_score(const root_move& rm) { return rm.score != -SCORE_INFINITE ? rm.score : rm.previous_score; }
+
 // Fresh per-search state: counts, the stack and the killers.
 void start_search(worker& w, transposition_table& table, const search_limits& limits, search_listener& listener) {
     w.start_ms = get_ms();
@@ -555,6 +574,7 @@ void start_search(worker& w, transposition_table& table, const search_limits& li
     for (ply_state& s : w.stack_storage) {
         s.current = NULL_MOVE;
         s.moved_piece = 0;
+        s.continuation = nullptr;
         s.static_eval = SCORE_NONE;
         s.killers[0] = s.killers[1] = NULL_MOVE;
         s.in_check = false;
@@ -582,7 +602,11 @@ search_result run_search(worker& w, transposition_table& table, const search_lim
         w.best_move_changes = 0;
         const move best_before = w.root_moves[0].m;
         const bool finished = search_iteration(w, depth);
-        if (!finished) break;
+        if (!finished) {
+            // The line to play as the interrupted iteration left it.
+            if (result.depth > 0) report_line(w, result.depth, w.root_moves[0], root_score(w.root_moves[0]), bound::exact);
+            break;
+        }
         result.depth = depth;
         report_line(w, depth, w.root_moves[0], w.root_moves[0].score, bound::exact);
         instability = instability * INSTABILITY_DECAY + w.best_move_changes + (w.root_moves[0].m != best_before ? 1 : 0);
@@ -594,7 +618,7 @@ search_result run_search(worker& w, transposition_table& table, const search_lim
     const root_move& best = w.root_moves[0];
     result.best = best.m;
     result.ponder = best.pv_length > 1 ? best.pv[1] : NULL_MOVE;
-    result.score = best.score != -SCORE_INFINITE ? best.score : best.previous_score;
+    result.score = root_score(best);
     return result;
 }
 

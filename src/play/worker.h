@@ -23,6 +23,7 @@ constexpr int STACK_LOOKBACK = 2;
 struct ply_state {
     move current;       // the move made from this ply (NULL_MOVE: a pass or none yet)
     int moved_piece;    // side * PIECE_KINDS + kind of the piece that made it
+    continuation_table* continuation;  // the continuation history after that move; nullptr for none
     int static_eval;    // SCORE_NONE in check
     move killers[2];
     bool in_check;
