@@ -27,10 +27,10 @@ LAYERS = {
     "learn": {"play", "rules"},
     "front": {"rules", "classic", "play", "learn"},
 }
-# Single modules of a lower layer that a layer may include besides: the playing search shares the
-# table's memory with the fixed search, and uses the fixed evaluation until its own replaces it.
+# Single modules of another layer that a layer may include besides: the playing search can use the
+# fixed evaluation (with the pawn table of the fixed search's table module) in place of its own.
 ALLOWED_MODULES = {
-    "play": {"classic/eval"},
+    "play": {"classic/eval", "classic/hash"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

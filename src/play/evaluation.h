@@ -1,16 +1,16 @@
-// The static score the playing search uses: for now the fixed evaluation over the full window, so that
-// no lazy cut-off makes a score depend on the search's bounds; clamped below the mate scores.
+// The static score the playing search uses: its own evaluation, or the fixed one of the console and
+// xboard modes (over the full window, so that no lazy cut-off makes a score depend on the bounds),
+// clamped below the mate scores.
 #pragma once
 
-#include "classic/eval.h"
-#include "play/score.h"
+#include "play/worker.h"
 
 namespace play {
 
-// The side to move's static score.
-inline int static_evaluation() {
-    const int v = evaluate(-INFINITE_SCORE, INFINITE_SCORE);
-    return v > SCORE_EVAL_BOUND ? SCORE_EVAL_BOUND : v < -SCORE_EVAL_BOUND ? -SCORE_EVAL_BOUND : v;
-}
+// The side to move's static score by the worker's evaluation.
+int static_evaluation(worker& w);
+// Makes both evaluations usable in a process that did not start the console: the fixed one's pawn
+// table and full material. Does nothing when they are ready.
+void prepare_evaluations();
 
 }  // namespace play

@@ -166,7 +166,7 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
     count_node(w);
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
     const bool in_check = side_to_move_in_check();
-    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation();
+    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
 
     const uint64_t key = dynhash;
     const table_hit hit = w.table->probe(key, height);
@@ -175,7 +175,7 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
     int best = -SCORE_INFINITE;
     int stand_pat = SCORE_NONE;
     if (!in_check) {
-        stand_pat = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation();
+        stand_pat = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation(w);
         ss->static_eval = stand_pat;
         if (hit.found && hit.kind != bound::none && !is_mate_score(hit.score) &&
             (hit.kind == bound::exact || (hit.kind == bound::lower) == (hit.score > stand_pat)))
@@ -235,7 +235,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
     if (is_draw()) return SCORE_DRAW;
     const bool in_check = side_to_move_in_check();
-    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation();
+    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
 
     // Mate distance: no line from here beats a mate already found nearer the root.
     alpha = std::max(alpha, mated_in(height));
@@ -254,7 +254,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (in_check) {
         ss->static_eval = SCORE_NONE;
     } else {
-        ss->static_eval = eval = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation();
+        ss->static_eval = eval = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation(w);
         if (hit.found && hit.kind != bound::none && !is_mate_score(hit.score) &&
             (hit.kind == bound::exact || (hit.kind == bound::lower) == (hit.score > eval)))
             eval = hit.score;
@@ -399,7 +399,7 @@ int search_root(worker& w, int alpha, int beta, int depth) {
     ply_state* ss = w.stack();
     ss->pv_length = 0;
     ss->in_check = side_to_move_in_check();
-    ss->static_eval = ss->in_check ? SCORE_NONE : static_evaluation();
+    ss->static_eval = ss->in_check ? SCORE_NONE : static_evaluation(w);
     ss[1].killers[0] = ss[1].killers[1] = NULL_MOVE;
     count_node(w);
     int best = -SCORE_INFINITE;
@@ -623,6 +623,9 @@ search_result run_search(worker& w, transposition_table& table, const search_lim
 }
 
 // Zeroes the ordering statistics.
-void clear_worker(worker& w) { std::memset(static_cast<void*>(&w.history), 0, sizeof w.history); }
+void clear_worker(worker& w) {
+    std::memset(static_cast<void*>(&w.history), 0, sizeof w.history);
+    w.pawns.clear();
+}
 
 }  // namespace play

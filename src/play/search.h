@@ -22,7 +22,7 @@ struct search_result {
 search_result run_search(worker& w, transposition_table& table, const search_limits& limits,
                          search_listener& listener);
 
-// Forgets what the ordering statistics learnt (a new game).
+// Forgets what the ordering statistics learnt and the cached pawn structures (a new game).
 void clear_worker(worker& w);
 
 }  // namespace play

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "play/evaluate.h"
 #include "play/history.h"
 #include "play/limits.h"
 #include "play/listener.h"
@@ -13,6 +14,9 @@
 #include "rules/position.h"
 
 namespace play {
+
+// Which static evaluation the search uses: its own learnt one, or the fixed one.
+enum class evaluation_kind { learned, classic };
 
 constexpr int MAX_ROOT_MOVES = MAX_POSITION_MOVES;
 // Plies below the root reachable by the stack; two more before the root for the look-backs.
@@ -46,6 +50,10 @@ struct worker {
     // ---- the position's line
     ply_state stack_storage[STACK_PLIES + STACK_LOOKBACK];
     ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
+
+    // ---- evaluation
+    evaluation_kind evaluation = evaluation_kind::classic;
+    pawn_cache pawns;
 
     // ---- ordering
     move_history history;
