@@ -120,8 +120,6 @@ def sprt_test(values):
     """(elo0, elo1, alpha, beta) of the --sprt values, or None."""
     if not values:
         return None
-    if len(values) not in (2, 4):
-        raise SystemExit("--sprt takes ELO0 ELO1 [ALPHA BETA]")
     return tuple(values) if len(values) == 4 else (*values, DEFAULT_ALPHA, DEFAULT_BETA)
 
 
@@ -171,7 +169,7 @@ def summary(tally, sprt=None):
         llr = sprt_llr(wins, losses, draws, elo0, elo1)
         lines.append(f"  SPRT elo0 {elo0:g} elo1 {elo1:g} alpha {alpha:g} beta {beta:g}: llr {llr:.3f} "
                      f"in [{bounds[0]:.3f}, {bounds[1]:.3f}], {sprt_verdict(llr, bounds)}")
-    faults = [f"{engine} {count} {kind}" for (engine, kind), count in sorted(tally.faults.items())]
+    faults = [f"{engine}: {kind} x{count}" for (engine, kind), count in sorted(tally.faults.items())]
     lines.append("  faults: " + ("; ".join(faults) if faults else "none"))
     return lines
 
@@ -185,7 +183,8 @@ def match_plan(args):
     specs = [args.a, args.b]
     missing = missing_programs(specs)
     if missing:
-        raise Refused(f"missing: {', '.join(missing)} ({install_hint(missing)})")
+        peers = [name for name in missing if name in PEER_ENTRIES or name == "cutechess-cli"]
+        raise Refused(f"missing: {', '.join(missing)}" + (f" ({install_hint(peers)})" if peers else ""))
     names = engine_names(specs, [args.name_a, args.name_b])
     sprt = sprt_test(args.sprt)
     args.seed = args.seed if args.seed is not None else int(time.time()) % SEED_RANGE
@@ -301,6 +300,8 @@ def parse_arguments(argv):
     merge.add_argument("--player", help="whose score (default: a Keldra, else the first game's white)")
     add_sprt_argument(merge)
     args = parser.parse_args(argv)
+    if args.sprt and len(args.sprt) not in (2, 4):
+        parser.error("--sprt takes ELO0 ELO1 [ALPHA BETA]")
     for side in SIDES if args.command == "play" else ():
         for option in getattr(args, f"option_{side}"):
             if "=" not in option:
