@@ -139,16 +139,21 @@ def default_pgn(names, variant):
     return os.path.join(MATCH_DIR, f"{names[0]}_vs_{names[1]}_{variant}_{stamp}.pgn")
 
 
-def progress(line):
-    """Prints cutechess-cli's score every PROGRESS_EVERY games and each SPRT line."""
-    found = SCORE.match(line)
-    if (found and int(found.group(7)) % PROGRESS_EVERY == 0) or SPRT_LINE.match(line):
-        print("  " + line, flush=True)
+def progress_printer(with_sprt):
+    """A log that prints cutechess-cli's score every PROGRESS_EVERY games, and its SPRT lines if asked."""
+    def progress(line):
+        """Prints the line if it is one of those."""
+        found = SCORE.match(line)
+        if (found and int(found.group(7)) % PROGRESS_EVERY == 0) or (with_sprt and SPRT_LINE.match(line)):
+            print("  " + line, flush=True)
+    return progress
 
 
 def signed(value, digits=1):
     """A figure with its sign, inf as such."""
-    return f"{value:+.{digits}f}" if math.isfinite(value) else ("+inf" if value > 0 else "-inf")
+    if not math.isfinite(value):
+        return "+inf" if value > 0 else "-inf"
+    return f"{value + 0.0:+.{digits}f}"  # + 0.0 turns a negative zero into zero
 
 
 def summary(tally, sprt=None):
@@ -212,7 +217,7 @@ def outcome(plan, run):
     if games:
         for line in summary(tally_games(games, plan.first.name), plan.sprt):
             print(line)
-    if run.sprt:
+    if plan.sprt and run.sprt:
         llr, lower, upper, verdict = run.sprt
         print(f"  cutechess-cli SPRT: llr {llr:g} in [{lower:g}, {upper:g}], {verdict or 'no verdict'}")
     for warning, count in sorted(run.warnings.items()):
@@ -220,7 +225,7 @@ def outcome(plan, run):
     if run.exit_status != 0:
         print(f"cutechess-cli exit status {run.exit_status}")
         return 1
-    if run.finished < plan.games and not (run.sprt and run.sprt[3]):
+    if run.finished < plan.games and not (plan.sprt and run.sprt and run.sprt[3]):
         print(f"only {run.finished} of {plan.games} games finished")
         return 1
     return 0
@@ -238,7 +243,7 @@ def play_match(args):
         print(f"{entry.name}: {' '.join(entry.options)}")
     print(f"{plan.variant}, {plan.games} games at most, concurrency {plan.concurrency}, openings: {openings_note}")
     print(f"adjudication: {' '.join(plan.adjudication) or 'none'}", flush=True)
-    run = play(plan, log=print if args.verbose else progress)
+    run = play(plan, log=print if args.verbose else progress_printer(plan.sprt is not None))
     return outcome(plan, run)
 
 

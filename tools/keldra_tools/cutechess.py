@@ -27,6 +27,7 @@ SCORE = re.compile(r"^Score of (.+?) vs (.+?): (\d+) - (\d+) - (\d+)\s+\[([\d.]+
 SPRT_LINE = re.compile(r"^SPRT: llr (\S+) \(.*\), lbound (\S+), ubound (\S+)(?: - (.*))?$")
 FAULT_WORDS = ("illegal", "on time", "disconnect", "stall", "error", "crash", "unterminated")
 MATCH_TIMEOUT = 6 * 3600
+RATING_INTERVAL = 10  # games between cutechess-cli's Elo and SPRT lines
 
 # The kinds of fault, each with the phrase of an ending that names the engine at fault.
 ILLEGAL_MOVE = "illegal move"
@@ -133,7 +134,8 @@ def match_command(plan):
            "-engine", *plan.first.options, f"name={plan.first.name}",
            "-engine", *plan.second.options, f"name={plan.second.name}",
            "-games", "2", "-rounds", str(rounds), "-repeat", "-recover",
-           "-concurrency", str(plan.concurrency), "-pgnout", plan.pgn, *plan.adjudication]
+           "-concurrency", str(plan.concurrency), "-ratinginterval", str(RATING_INTERVAL),
+           "-pgnout", plan.pgn, *plan.adjudication]
     if plan.openings:
         cmd += ["-openings", f"file={plan.openings}", "format=epd", "order=random"]
     if plan.seed is not None:
