@@ -99,7 +99,7 @@ strength-match: build
 	bash $(CUTECHESS_BUILD) >/dev/null
 	python3 tools/engine_match.py play $(ARGS)
 
-# The summary of a match played in parts: make strength-merge PGNS="build/matches/a.pgn build/matches/b.pgn"
+# The summary of a match played in several runs: make strength-merge PGNS="build/matches/a.pgn build/matches/b.pgn"
 strength-merge:
 	python3 tools/engine_match.py merge $(PGNS)
 

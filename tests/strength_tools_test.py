@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""The parts of the strength measurement that can go wrong without a sign:
+"""What in the strength measurement that can go wrong without a sign:
 
 - the Elo difference, its error bar, LOS and the SPRT ratio of known results;
-- a match summed up from two PGN parts (tests/match_pgn/): games Fairy-Max ended by an
+- a match summed up from the PGNs of two runs (tests/match_pgn/): games Fairy-Max ended by an
   illegal-move adjudication are left out of the score, a loss on time is a loss and a fault of the
-  engine that lost it, and parts of another pairing are refused;
+  engine that lost it, and games of another pairing are refused;
 - the PGN names that tell two Keldra builds apart;
 - the opening suites (openings/*.epd): enough distinct positions, each a legal FEN of the ten-file
   board with one king a side and the side not to move not in check.
@@ -28,7 +28,7 @@ from keldra_tools.openings import read_suite  # noqa: E402
 from keldra_tools.peers import opening_suite  # noqa: E402
 from keldra_tools.playouts import attacked, parse_board  # noqa: E402
 
-PARTS = [os.path.join(ROOT, "tests", "match_pgn", name) for name in ("part1.pgn", "part2.pgn")]
+RUNS = [os.path.join(ROOT, "tests", "match_pgn", name) for name in ("run1.pgn", "run2.pgn")]
 SUITE_VARIANTS = ("gothic", "capablanca")
 MIN_SUITE_SIZE = 200
 TOLERANCE = 0.05  # Elo points, and LOS percent points
@@ -50,9 +50,9 @@ SPRT_CASES = [
     (500, 600, 900, 0, 10, 0.02),
     (1500, 1450, 3000, -5, 5, 0.02),
 ]
-# engine specs, labels -> the names in the PGN
+# engines, labels -> the names in the PGN
 NAME_CASES = [
-    (["build/keldra", "/tmp/old/keldra"], [None, None], ["Keldra-build", "Keldra-old"]),
+    (["build/keldra", "old/keldra"], [None, None], ["Keldra-build", "Keldra-old"]),
     (["build/keldra", "build/keldra"], [None, None], ["Keldra-A", "Keldra-B"]),
     (["build/keldra", "build/keldra"], ["full", "classic"], ["Keldra-full", "Keldra-classic"]),
     (["build/keldra", "fairy-stockfish"], [None, "skill5"], ["Keldra", "Fairy-Stockfish-skill5"]),
@@ -100,9 +100,9 @@ def elo_figures(failures):
 
 
 def pgn_merge(failures):
-    """Two PGN parts of one pairing summed up, by the library and by the merge command."""
+    """The PGNs of two runs of one pairing summed up, by the library and by the merge command."""
     games = []
-    for path in PARTS:
+    for path in RUNS:
         with open(path, encoding="utf-8") as f:
             games += read_pgn(f.read())
     tally = tally_games(games)
@@ -116,7 +116,7 @@ def pgn_merge(failures):
         failures.append("games of another pairing were merged")
     except MixedPairings:
         pass
-    shown = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "engine_match.py"), "merge", *PARTS],
+    shown = subprocess.run([sys.executable, os.path.join(ROOT, "tools", "engine_match.py"), "merge", *RUNS],
                            capture_output=True, text=True).stdout
     check("Keldra: +2 -1 =1  score 62.5 %" in shown and "left out of the score: 2 games" in shown
           and "Keldra: time forfeit x1" in shown, f"merge command printed:\n{shown}", failures)
@@ -124,9 +124,9 @@ def pgn_merge(failures):
 
 def build_names(failures):
     """The PGN names of two engines, two Keldra builds above all."""
-    for specs, labels, names in NAME_CASES:
-        got = engine_match.engine_names(specs, labels)
-        check(got == names, f"{specs} labelled {labels}: {got}, expected {names}", failures)
+    for engines, labels, names in NAME_CASES:
+        got = engine_match.engine_names(engines, labels)
+        check(got == names, f"{engines} labelled {labels}: {got}, expected {names}", failures)
 
 
 def suite_problem(fen):

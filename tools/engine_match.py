@@ -2,9 +2,9 @@
 """A match of two engines under cutechess-cli, summed up as score, Elo, LOS, SPRT and faults.
 
     python3 tools/engine_match.py play A B [--games 100 | --sprt ELO0 ELO1 [ALPHA BETA]] [options]
-    python3 tools/engine_match.py merge PART.pgn... [--player NAME] [--sprt ELO0 ELO1 [ALPHA BETA]]
+    python3 tools/engine_match.py merge RUN.pgn... [--player NAME] [--sprt ELO0 ELO1 [ALPHA BETA]]
 
-play: A and B are each a Keldra build given by its path (build/keldra, /tmp/old/keldra) or one of
+play: A and B are each a Keldra build given by its path (build/keldra, old/keldra) or one of
 the peers fairy-stockfish, fairymax, sjaakii. Per engine, with -a for A and -b for B:
 --option-a NAME=VALUE (repeatable; UCI or xboard option, e.g. Search=classic, "Skill Level=5"),
 --tc-a 10+0.1 (else the shared --tc, default 10+0.1), --nodes-a N, --depth-a N (a fixed limit a
@@ -25,9 +25,10 @@ score=10), and a loss once the loser has scored below -600 cp and the winner abo
 moves in a row (-resign movecount=4 score=600 twosided=true). --maxmoves N adds cutechess-cli's
 draw after N full moves; it is off by default, so games end by the rules.
 
---sprt makes cutechess-cli stop at its verdict (with --games, default 4000, as the cap); the
-summary also gives this tool's own ratio over the games scored (see keldra_tools/elo.py), which
-merge continues over the parts of a match. The PGN goes to build/matches/ unless --pgn names it.
+--sprt makes cutechess-cli stop at its verdict (with --games, default 4000, as the cap; its count
+includes any game this tool leaves out). The summary also gives this tool's own ratio over the
+games scored (see keldra_tools/elo.py), and merge gives it over all the runs of a match played in
+several. The PGN goes to a new file under build/matches/ unless --pgn names it.
 
 The summary: wins, losses, draws of A (in merge: of --player, by default a Keldra), score, the
 logistic Elo difference with its 95 % error bar from the trinomial variance of the games, LOS,
@@ -61,20 +62,20 @@ SEED_RANGE = 1 << 31
 SIDES = ("a", "b")
 
 
-def engine_names(specs, labels):
+def engine_names(programs, labels):
     """The PGN names of the two engines: base name and label, made distinct when they agree."""
-    names = [with_label(base_name(spec), label) for spec, label in zip(specs, labels)]
+    names = [with_label(base_name(program), label) for program, label in zip(programs, labels)]
     if names[0] != names[1]:
         return names
-    folders = [build_folder(spec) for spec in specs]
-    if folders[0] != folders[1] and not any(spec in PEER_ENTRIES for spec in specs):
+    folders = [build_folder(program) for program in programs]
+    if folders[0] != folders[1] and not any(program in PEER_ENTRIES for program in programs):
         return [with_label(name, folder) for name, folder in zip(names, folders)]
     return [with_label(name, side.upper()) for name, side in zip(names, SIDES)]
 
 
-def base_name(spec):
+def base_name(program):
     """The name an engine has without a label."""
-    return PEER_ENTRIES[spec][0] if spec in PEER_ENTRIES else KELDRA_NAME
+    return PEER_ENTRIES[program][0] if program in PEER_ENTRIES else KELDRA_NAME
 
 
 def with_label(name, label):
@@ -96,18 +97,18 @@ def side_settings(args, side):
     return settings + limits + [f"tc={control}"]
 
 
-def engine_entry(spec, settings, name):
-    """The cutechess-cli engine of a spec: a peer's key or a Keldra binary's path."""
-    if spec in PEER_ENTRIES:
-        return peer_entry(spec, settings, name)
-    return keldra_entry(spec, settings, name)
+def engine_entry(program, settings, name):
+    """The cutechess-cli engine of a program: a peer's key or a Keldra binary's path."""
+    if program in PEER_ENTRIES:
+        return peer_entry(program, settings, name)
+    return keldra_entry(program, settings, name)
 
 
-def missing_programs(specs):
+def missing_programs(programs):
     """The programs a match needs that are not there."""
-    needed = ["cutechess-cli"] + [spec for spec in specs if spec in PEER_ENTRIES]
+    needed = ["cutechess-cli"] + [program for program in programs if program in PEER_ENTRIES]
     missing = [name for name in needed if not have(peer_path(name))]
-    return missing + [spec for spec in specs if spec not in PEER_ENTRIES and not have(spec)]
+    return missing + [program for program in programs if program not in PEER_ENTRIES and not have(program)]
 
 
 def adjudication(args):
@@ -123,9 +124,9 @@ def sprt_test(values):
     return tuple(values) if len(values) == 4 else (*values, DEFAULT_ALPHA, DEFAULT_BETA)
 
 
-def openings_of(args, specs):
+def openings_of(args, programs):
     """The opening file of the match, None for the start position, with a note of why."""
-    if "fairymax" in specs:
+    if "fairymax" in programs:
         return None, "start position (Fairy-Max misreads set-up positions)"
     if args.openings == START_POSITION:
         return None, "start position"
@@ -185,23 +186,23 @@ class Refused(Exception):
 
 def match_plan(args):
     """(the planned match, a note on its openings) of the play arguments."""
-    specs = [args.a, args.b]
-    missing = missing_programs(specs)
+    programs = [args.a, args.b]
+    missing = missing_programs(programs)
     if missing:
         peers = [name for name in missing if name in PEER_ENTRIES or name == "cutechess-cli"]
         raise Refused(f"missing: {', '.join(missing)}" + (f" ({install_hint(peers)})" if peers else ""))
-    names = engine_names(specs, [args.name_a, args.name_b])
+    names = engine_names(programs, [args.name_a, args.name_b])
     sprt = sprt_test(args.sprt)
     args.seed = args.seed if args.seed is not None else int(time.time()) % SEED_RANGE
-    openings, openings_note = openings_of(args, specs)
+    openings, openings_note = openings_of(args, programs)
     if openings and not os.path.isfile(openings):
         raise Refused(f"no opening file {openings} (make openings writes the suites)")
     pgn = args.pgn or default_pgn(names, args.variant)
     if os.path.exists(pgn):
         raise Refused(f"{pgn} exists: cutechess-cli would add to it; name a new file with --pgn")
-    entries = [engine_entry(spec, side_settings(args, side), name)
-               for spec, side, name in zip(specs, SIDES, names)]
-    games = args.games or (SPRT_MAX_GAMES if sprt else DEFAULT_GAMES)
+    entries = [engine_entry(program, side_settings(args, side), name)
+               for program, side, name in zip(programs, SIDES, names)]
+    games = 2 * math.ceil((args.games or (SPRT_MAX_GAMES if sprt else DEFAULT_GAMES)) / 2)  # whole pairs
     plan = MatchPlan(args.variant, *entries, games=games, concurrency=args.concurrency, pgn=pgn,
                      openings=openings, seed=args.seed, sprt=sprt, adjudication=adjudication(args))
     return plan, openings_note
@@ -247,7 +248,7 @@ def play_match(args):
     return outcome(plan, run)
 
 
-def merge_parts(args):
+def merge_runs(args):
     """Prints the summary of the games of several PGN files of one pairing."""
     games = []
     for path in args.pgn_files:
@@ -317,7 +318,7 @@ def parse_arguments(argv):
 def main(argv=None):
     """Runs the command."""
     args = parse_arguments(argv)
-    return play_match(args) if args.command == "play" else merge_parts(args)
+    return play_match(args) if args.command == "play" else merge_runs(args)
 
 
 if __name__ == "__main__":

@@ -47,11 +47,11 @@ PEER_ENTRIES = {
 }
 FAIRY_MAX_NAME = PEER_ENTRIES["fairymax"][0]
 
-RESULT_POINTS = {"1-0": (1, 0), "0-1": (0, 1), "1/2-1/2": (0.5, 0.5)}
+WHITE_POINTS = {"1-0": 1, "0-1": 0, "1/2-1/2": 0.5}
 PGN_TAG = re.compile(r'^\[(\w+)\s+"((?:[^"\\]|\\.)*)"\]\s*$')
 PGN_COMMENT = re.compile(r"\{([^}]*)\}")
 # The note cutechess-cli writes after a move (score/depth and time) before the game's ending.
-MOVE_NOTE = re.compile(r"^(?:[-+]?(?:\d+\.\d+|M\d+)/\d+ [\d.]+s|book)(?:, |$)")
+MOVE_NOTE = re.compile(r"^[-+]?(?:\d+\.\d+|M\d+)/\d+ [\d.]+s(?:, |$)")
 
 
 @dataclass
@@ -263,16 +263,17 @@ class PgnGame:
 def read_pgn(text):
     """The games of a PGN text, in file order."""
     games, tags, movetext = [], {}, []
-    for line in text.splitlines() + ["[End"]:  # a last tag-like line closes the last game
-        if line.startswith("["):
-            if movetext:
-                games.append(pgn_game(tags, " ".join(movetext)))
-                tags, movetext = {}, []
-            tag = PGN_TAG.match(line)
-            if tag:
-                tags[tag.group(1)] = tag.group(2).replace('\\"', '"').replace("\\\\", "\\")
+    for line in text.splitlines():
+        tag = PGN_TAG.match(line)
+        if tag and movetext:  # the first tag after a game's moves starts the next game
+            games.append(pgn_game(tags, " ".join(movetext)))
+            tags, movetext = {}, []
+        if tag:
+            tags[tag.group(1)] = tag.group(2).replace('\\"', '"').replace("\\\\", "\\")
         elif line.strip():
             movetext.append(line.strip())
+    if movetext:
+        games.append(pgn_game(tags, " ".join(movetext)))
     return games
 
 
@@ -329,11 +330,10 @@ def count_game(tally, game):
         if kind == ILLEGAL_MOVE and any(n.startswith(FAIRY_MAX_NAME) for n in (game.white, game.black)):
             tally.left_out["illegal-move adjudication with Fairy-Max"] += 1
             return
-    if game.result not in RESULT_POINTS:
+    if game.result not in WHITE_POINTS:
         tally.left_out["unfinished"] += 1
         return
-    white_points, _ = RESULT_POINTS[game.result]
-    points = white_points if game.white == tally.player else 1 - white_points
+    points = WHITE_POINTS[game.result] if game.white == tally.player else 1 - WHITE_POINTS[game.result]
     if points == 1:
         tally.wins += 1
     elif points == 0:
