@@ -53,6 +53,7 @@ SPRT_CASES = [
 # engines, labels -> the names in the PGN
 NAME_CASES = [
     (["build/keldra", "old/keldra"], [None, None], ["Keldra-build", "Keldra-old"]),
+    (["one/build/keldra", "two/build/keldra"], [None, None], ["Keldra-one", "Keldra-two"]),
     (["build/keldra", "build/keldra"], [None, None], ["Keldra-A", "Keldra-B"]),
     (["build/keldra", "build/keldra"], ["full", "classic"], ["Keldra-full", "Keldra-classic"]),
     (["build/keldra", "fairy-stockfish"], [None, "skill5"], ["Keldra", "Fairy-Stockfish-skill5"]),

@@ -9,8 +9,10 @@ the peers fairy-stockfish, fairymax, sjaakii. Per engine, with -a for A and -b f
 --option-a NAME=VALUE (repeatable; UCI or xboard option, e.g. Search=classic, "Skill Level=5"),
 --tc-a 10+0.1 (else the shared --tc, default 10+0.1), --nodes-a N, --depth-a N (a fixed limit a
 move; the clock is then off unless a tc is given), --name-a LABEL (appended to the engine's name:
-Keldra-LABEL). Two Keldra builds without labels are named after their folders (Keldra-build,
-Keldra-old), and two same builds Keldra-A and Keldra-B, so the PGN tells them apart.
+Keldra-LABEL). Two Keldra builds without labels are named after the innermost folders in which
+their paths differ (build/keldra and old/keldra: Keldra-build, Keldra-old; one/build/keldra and
+two/build/keldra: Keldra-one, Keldra-two), one build twice Keldra-A and Keldra-B, so the PGN tells
+them apart.
 
 Games are played in pairs from the same opening with colours swapped (-games 2 -rounds N/2
 -repeat), drawn at random (-srand, printed) from the opening suite of the variant,
@@ -67,10 +69,9 @@ def engine_names(programs, labels):
     names = [with_label(base_name(program), label) for program, label in zip(programs, labels)]
     if names[0] != names[1]:
         return names
-    folders = [build_folder(program) for program in programs]
-    if folders[0] != folders[1] and not any(program in PEER_ENTRIES for program in programs):
-        return [with_label(name, folder) for name, folder in zip(names, folders)]
-    return [with_label(name, side.upper()) for name, side in zip(names, SIDES)]
+    folders = None if any(program in PEER_ENTRIES for program in programs) else telling_folders(programs)
+    labels = folders or [side.upper() for side in SIDES]
+    return [with_label(name, label) for name, label in zip(names, labels)]
 
 
 def base_name(program):
@@ -83,9 +84,10 @@ def with_label(name, label):
     return f"{name}-{label}" if label else name
 
 
-def build_folder(path):
-    """The name of the folder that holds a Keldra binary, as its label."""
-    return os.path.basename(os.path.dirname(os.path.abspath(path)))
+def telling_folders(paths):
+    """The innermost folders in which the paths of two binaries differ, or None for one path."""
+    folders = [os.path.abspath(path).split(os.sep)[-2::-1] for path in paths]  # innermost first
+    return next(([a, b] for a, b in zip(*folders) if a != b), None)
 
 
 def side_settings(args, side):
