@@ -2,7 +2,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize clean
+.PHONY: all build run test install deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize clean
 
 all: build
 
@@ -86,6 +86,22 @@ cutechess-match: build
 cutechess-check: build
 	bash $(CUTECHESS_BUILD) >/dev/null
 	python3 tools/cutechess_match.py --quick --concurrency 2
+
+# The opening suites openings/gothic.epd and openings/capablanca.epd, balanced by Fairy-Stockfish,
+# remade from a seed with 4 engine processes: make openings SEED=1
+openings:
+	python3 tools/make_openings.py --seed $(SEED) --workers 4
+
+# A match of two engines under cutechess-cli, ARGS as tools/engine_match.py play takes them:
+# make strength-match ARGS="build/keldra fairy-stockfish --option-b 'Skill Level=5' --games 100"
+ARGS ?= build/keldra fairy-stockfish --option-b "Skill Level=5" --games 20 --concurrency 4
+strength-match: build
+	bash $(CUTECHESS_BUILD) >/dev/null
+	python3 tools/engine_match.py play $(ARGS)
+
+# The summary of a match played in several runs: make strength-merge PGNS="build/matches/a.pgn build/matches/b.pgn"
+strength-merge:
+	python3 tools/engine_match.py merge $(PGNS)
 
 # How fast the UCI mode answers stop and isready while it searches.
 uci-latency: build

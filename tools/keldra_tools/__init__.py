@@ -10,4 +10,7 @@ Each tool in tools/ is a thin entry module over this package:
     xboard_client  xboard-protocol engines (Keldra's xboard mode, Fairy-Max)
     game           one game played as a graphical interface plays it, judged by Fairy-Stockfish
     bench          timings taken side by side in turns, and a build's start-up and memory figures
+    cutechess      matches run by cutechess-cli: command lines, its report, its PGN and the faults in it
+    elo            score, Elo difference, error bar, LOS and SPRT of a match result
+    openings       the opening suites of matches, balanced by Fairy-Stockfish
 """

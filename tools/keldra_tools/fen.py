@@ -3,6 +3,11 @@
 import re
 
 START_FEN = "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -"
+# The start position of each variant: the same pieces and rules, the back rank arranged apart.
+START_FENS = {
+    "gothic": START_FEN,
+    "capablanca": "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -",
+}
 FEN_PIECES = set("pnbrqkacPNBRQKAC")
 FILE_COUNT = 10
 RANK_COUNT = 8

@@ -9,6 +9,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BOOK_DIR = os.path.join(ROOT, "books")
+OPENINGS_DIR = os.path.join(ROOT, "openings")
 BUILD_DIR = os.path.join(ROOT, "build")
 SANITIZER_BUILD_DIR = os.path.join(ROOT, "build-asan")
 
@@ -29,6 +30,11 @@ CUTECHESS = os.path.join(CUTECHESS_BUILD_DIR, "build", "cutechess-cli")
 def keldra_binary(build_dir=BUILD_DIR):
     """The engine binary of a build folder (build/ by default)."""
     return os.path.join(build_dir, "keldra")
+
+
+def opening_suite(variant):
+    """The opening suite of a variant (gothic or capablanca), an EPD file of balanced positions."""
+    return os.path.join(OPENINGS_DIR, f"{variant}.epd")
 
 
 KELDRA = keldra_binary()
