@@ -91,7 +91,7 @@ cutechess-check: build
 uci-latency: build
 	python3 tools/uci_latency.py
 
-# Coverage-guided fuzzing of console and xboard sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
+# Coverage-guided fuzzing of console, xboard and UCI sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300
 fuzz:
 	bash tools/libfuzz.sh --seconds $(FUZZ_SECONDS)
