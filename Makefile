@@ -107,7 +107,7 @@ strength-merge:
 uci-latency: build
 	python3 tools/uci_latency.py
 
-# Coverage-guided fuzzing of console and xboard sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
+# Coverage-guided fuzzing of console, xboard and UCI sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300
 fuzz:
 	bash tools/libfuzz.sh --seconds $(FUZZ_SECONDS)

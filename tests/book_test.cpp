@@ -168,6 +168,43 @@ TEST_F(Book, BadLinesAreSkipped) {
     EXPECT_EQ(counts.at("i1h3"), 10);
 }
 
+// A line's rest beyond 255 characters is no line of its own, and a move counts only when a blank
+// or the line end follows it; the books held in memory read every line the same way.
+TEST_F(Book, OverlongLinesAndRunOnMovesGiveNoMove) {
+    const std::string refused[] = {
+        std::string(255, 'x') + "a2a3 \n",
+        std::string(300, 'x') + "\na2a3",  // the next line is whole, after a skipped rest: this one counts
+        "e2e4e5 \n",
+        "e2e4q \n",
+        "e2e4\te7e5\n",
+    };
+    const char* expected[] = {"none", "a2a3", "none", "none", "none"};
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        reset_book_state();
+        book_random = counting_random;
+        write_book("book_ambrel_white.txt", refused[i]);
+        open_books();
+        EXPECT_EQ(pick_counts(1).begin()->first, expected[i]) << "file, case " << i;
+        int held = NO_BOOK_MOVE;
+        capture_output([&] { held = book_pick_held_move(); });
+        EXPECT_EQ(held == NO_BOOK_MOVE ? std::string("none") : move_to_text(held), expected[i]) << "memory, case " << i;
+    }
+}
+
+// The UCI mode's books: read once, so a file changed later changes nothing; a file beyond the limit
+// is refused without being read.
+TEST_F(Book, HeldBooksAreReadOnce) {
+    write_book("book_ambrel_white.txt", "b1c3 \n");
+    EXPECT_EQ(hold_book(LIGHT), held_book::held);
+    write_book("book_ambrel_white.txt", "g1h3 \n");
+    EXPECT_EQ(std::string(move_to_text(book_pick_held_move())), "b1c3");
+    EXPECT_EQ(hold_book(DARK), held_book::missing);
+    reset_book_state();
+    fs::resize_file(dir / "book_ambrel_white.txt", BOOK_MEMORY_LIMIT_BYTES + 1);
+    EXPECT_EQ(hold_book(LIGHT), held_book::too_large);
+    EXPECT_EQ(book_pick_held_move(), NO_BOOK_MOVE);
+}
+
 TEST_F(Book, EmptyFileAndDirectoryGiveNoMove) {
     write_book("book_ambrel_white.txt", "");
     open_books();

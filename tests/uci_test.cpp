@@ -2,13 +2,21 @@
 // time a search may take.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "classic/time_control.h"
 #include "engine_setup.h"
+#include "front/protocol_text.h"
+#include "front/uci.h"
 #include "front/uci_position.h"
 #include "front/uci_time.h"
 #include "rules/fen.h"
@@ -26,8 +34,9 @@ std::string position_command(const std::string& text) {
     char why[256];
     std::string refusal;
     capture_output([&] {
-        const char* r = set_position_from_words(pointers.data(), static_cast<int>(pointers.size()), why, sizeof why);
-        refusal = r ? r : "";
+        const position_outcome outcome =
+            set_position_from_words(pointers.data(), static_cast<int>(pointers.size()), why, sizeof why);
+        refusal = outcome == position_outcome::set_up ? "" : why;
     });
     return refusal;
 }
@@ -132,7 +141,7 @@ TEST(UciVariants, StartposFollowsTheVariant) {
 // A plan under a clock: never more than three quarters of what is left after the overhead, the
 // increment spent, "movestogo" spreading the time; the soft limit comes before the hard one.
 TEST(UciTime, ClockPlansStayWithinWhatIsLeft) {
-    for (int remaining : {0, 5, 40, 100, 1000, 10000, 600000}) {
+    for (int remaining : {1, 5, 40, 100, 1000, 10000, 600000}) {
         for (int increment : {0, 10, 100, 5000}) {
             for (int to_go : {0, 1, 5, 40}) {
                 go_request r;
@@ -156,18 +165,14 @@ TEST(UciTime, ClockPlansStayWithinWhatIsLeft) {
     const int base = plan_search(sudden_death, LIGHT, 0).soft_ms;
     EXPECT_GT(plan_search(with_increment, LIGHT, 0).soft_ms, base);
     EXPECT_GT(plan_search(last_move, LIGHT, 0).soft_ms, 10 * base);
-    // Only the side to move's clock counts.
-    go_request other;
-    other.time_ms[DARK] = 60000;
-    EXPECT_TRUE(plan_search(other, LIGHT, 0).analysis);
 }
 
-struct fixed_case {
+struct plan_case {
     const char* name;
     go_request request;
     int hard_ms;
     int depth;
-    int nodes;
+    std::optional<long long> nodes;
     bool analysis;
 };
 
@@ -177,30 +182,146 @@ go_request with(void (*set)(go_request&)) {
     return r;
 }
 
-const fixed_case fixed_cases[] = {
-    {"bare go", go_request{}, UNLIMITED_MOVE_TIME_MS, PLAY_BY_TIME_DEPTH, 0, true},
-    {"infinite", with([](go_request& r) { r.infinite = true; r.time_ms[LIGHT] = 1000; }), UNLIMITED_MOVE_TIME_MS,
-     PLAY_BY_TIME_DEPTH, 0, true},
-    {"depth", with([](go_request& r) { r.depth = 7; }), UNLIMITED_MOVE_TIME_MS, 7, 0, false},
-    {"nodes", with([](go_request& r) { r.nodes = 5000; }), UNLIMITED_MOVE_TIME_MS, PLAY_BY_TIME_DEPTH, 5000, false},
-    {"movetime", with([](go_request& r) { r.move_time_ms = 500; }), 470, PLAY_BY_TIME_DEPTH, 0, false},
-    {"movetime below the overhead", with([](go_request& r) { r.move_time_ms = 10; }), 1, PLAY_BY_TIME_DEPTH, 0, false},
-    {"huge movetime", with([](go_request& r) { r.move_time_ms = 2147483647; }), UNLIMITED_MOVE_TIME_MS,
-     PLAY_BY_TIME_DEPTH, 0, false},
+constexpr int UNLIMITED = UNLIMITED_MOVE_TIME_MS;
+constexpr int BY_TIME = PLAY_BY_TIME_DEPTH;
+
+// White to move, an overhead of 30 ms. Only "infinite", "ponder" and a bare "go" wait for "stop";
+// every clock word makes a timed search, and a clock at or below zero the shortest one.
+const plan_case plan_cases[] = {
+    {"bare go", go_request{}, UNLIMITED, BY_TIME, std::nullopt, true},
+    {"infinite", with([](go_request& r) { r.infinite = true; r.time_ms[LIGHT] = 1000; }), UNLIMITED, BY_TIME,
+     std::nullopt, true},
+    {"ponder", with([](go_request& r) { r.ponder = true; r.time_ms[LIGHT] = 1000; }), UNLIMITED, BY_TIME, std::nullopt,
+     true},
+    {"depth", with([](go_request& r) { r.depth = 7; }), UNLIMITED, 7, std::nullopt, false},
+    {"depth 0", with([](go_request& r) { r.depth = 0; }), UNLIMITED, 1, std::nullopt, false},
+    {"depth -1", with([](go_request& r) { r.depth = -1; }), UNLIMITED, 1, std::nullopt, false},
+    {"mate 3", with([](go_request& r) { r.mate = 3; }), UNLIMITED, 5, std::nullopt, false},
+    {"mate 3 depth 2", with([](go_request& r) { r.mate = 3; r.depth = 2; }), UNLIMITED, 2, std::nullopt, false},
+    {"mate 0", with([](go_request& r) { r.mate = 0; }), UNLIMITED, 1, std::nullopt, false},
+    {"nodes", with([](go_request& r) { r.nodes = 5000; }), UNLIMITED, BY_TIME, 5000, false},
+    {"nodes 0", with([](go_request& r) { r.nodes = 0; }), UNLIMITED, BY_TIME, 1, false},
+    {"nodes -1", with([](go_request& r) { r.nodes = -1; }), UNLIMITED, BY_TIME, 1, false},
+    {"nodes beyond 32 bits", with([](go_request& r) { r.nodes = 1LL << 40; }), UNLIMITED, BY_TIME, 1LL << 40, false},
+    {"movetime", with([](go_request& r) { r.move_time_ms = 500; }), 470, BY_TIME, std::nullopt, false},
+    {"movetime below the overhead", with([](go_request& r) { r.move_time_ms = 10; }), 1, BY_TIME, std::nullopt, false},
+    {"movetime -5", with([](go_request& r) { r.move_time_ms = -5; }), 1, BY_TIME, std::nullopt, false},
+    {"lowest movetime", with([](go_request& r) { r.move_time_ms = INT32_MIN; }), 1, BY_TIME, std::nullopt, false},
+    {"huge movetime", with([](go_request& r) { r.move_time_ms = 2147483647; }), UNLIMITED, BY_TIME, std::nullopt,
+     false},
+    {"clocks of -1", with([](go_request& r) { r.time_ms[LIGHT] = r.time_ms[DARK] = -1; }), 1, 1, std::nullopt, false},
+    {"own clock -1", with([](go_request& r) { r.time_ms[LIGHT] = -1; r.time_ms[DARK] = 5000; }), 1, 1, std::nullopt,
+     false},
+    {"own clock 0 with an increment", with([](go_request& r) { r.time_ms[LIGHT] = 0; r.increment_ms[LIGHT] = 100; }), 1,
+     1, std::nullopt, false},
+    {"only the other clock", with([](go_request& r) { r.time_ms[DARK] = 1000; r.increment_ms[DARK] = 100; }), 1, 1,
+     std::nullopt, false},
+    {"movestogo alone", with([](go_request& r) { r.moves_to_go = 10; }), 1, 1, std::nullopt, false},
+    // No own clock: 0 plus the increment of 100 ms, of which the overhead leaves 70; three quarters of that.
+    {"increments and movestogo", with([](go_request& r) { r.increment_ms[LIGHT] = r.increment_ms[DARK] = 100; r.moves_to_go = 10; }),
+     52, BY_TIME, std::nullopt, false},
+    {"clock with a depth", with([](go_request& r) { r.time_ms[LIGHT] = 100000; r.depth = 3; }), 11994, 3,
+     std::nullopt, false},
 };
 
-class FixedPlans : public ::testing::TestWithParam<fixed_case> {};
+class Plans : public ::testing::TestWithParam<plan_case> {};
 
-TEST_P(FixedPlans, LimitsAsAsked) {
-    const fixed_case& c = GetParam();
+TEST_P(Plans, LimitsAsAsked) {
+    const plan_case& c = GetParam();
     const search_plan p = plan_search(c.request, LIGHT, 30);
     EXPECT_EQ(p.hard_ms, c.hard_ms) << c.name;
     EXPECT_EQ(p.depth, c.depth) << c.name;
     EXPECT_EQ(p.nodes, c.nodes) << c.name;
     EXPECT_EQ(p.analysis, c.analysis) << c.name;
-    EXPECT_EQ(p.soft_ms, 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FixedPlans, ::testing::ValuesIn(fixed_cases));
+INSTANTIATE_TEST_SUITE_P(Table, Plans, ::testing::ValuesIn(plan_cases));
+
+// What an info string echoes of the input: printable ASCII and whole UTF-8 characters, '?' for the rest.
+TEST(UciText, EchoedTextIsPrintableUtf8) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"e2e4", "e2e4"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+        {"\xff\xfe", "??"},
+        {"\xc0\xaf", "??"},          // an overlong form
+        {"\xed\xa0\x80", "???"},     // a surrogate
+        {"\xe2\x82", "??"},          // a character cut short
+        {"a\x01" "b\x7f\tc", "a?b??c"},  // control characters
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        copy_printable(c.in, out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    char small[4];
+    copy_printable("ab\xe2\x82\xac", small, sizeof small);
+    EXPECT_STREQ(small, "ab");  // the euro sign does not fit whole
+}
+
+// The UCI mode in a child process, spoken to over pipes; returns its output up to the first best move.
+// `clock` replaces the engine's clock there.
+std::string child_uci_session(const std::string& input, int (*clock)()) {
+    init_engine_once();
+    int to_engine[2], from_engine[2];
+    if (pipe(to_engine) != 0 || pipe(from_engine) != 0) return "no pipes";
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to_engine[0], 0);
+        dup2(from_engine[1], 1);
+        for (int fd : {to_engine[0], to_engine[1], from_engine[0], from_engine[1]}) close(fd);
+        std::setvbuf(stdin, nullptr, _IONBF, 0);
+        read_clock_ms = clock;
+        uci();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    close(to_engine[0]);
+    close(from_engine[1]);
+    [[maybe_unused]] const ssize_t sent = write(to_engine[1], input.data(), input.size());
+    std::string output;
+    constexpr int HANG_MS = 120000;
+    pollfd p{from_engine[0], POLLIN, 0};
+    char buf[4096];
+    while (output.find("bestmove") == std::string::npos && poll(&p, 1, HANG_MS) > 0) {
+        const ssize_t n = read(from_engine[0], buf, sizeof buf);
+        if (n <= 0) break;
+        output.append(buf, static_cast<size_t>(n));
+    }
+    [[maybe_unused]] const ssize_t quit = write(to_engine[1], "quit\n", 5);
+    close(to_engine[1]);
+    while (read(from_engine[0], buf, sizeof buf) > 0) {
+    }
+    close(from_engine[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return output;
+}
+
+// A clock that stands still and, at every reading, adds 2^30 to the search's 32-bit node counter.
+int clock_racing_the_node_counter() {
+    nodes = static_cast<int>(static_cast<unsigned>(nodes) + (1u << 30));
+    return 0;
+}
+
+// The node counter of the fixed search wraps at 32 bits; the info lines count on in 64 bits.
+TEST(UciSession, NodeCountsGoOnPastThirtyTwoBits) {
+    const std::string out = child_uci_session("uci\nsetoption name Search value classic\nposition startpos\ngo depth 5\n",
+                                              clock_racing_the_node_counter);
+    ASSERT_NE(out.find("bestmove"), std::string::npos) << out;
+    unsigned long long last = 0;
+    std::istringstream lines(out);
+    for (std::string l; std::getline(lines, l);) {
+        const size_t at = l.find(" nodes ");
+        if (l.rfind("info depth", 0) != 0 || at == std::string::npos) continue;
+        const unsigned long long counted = std::stoull(l.substr(at + 7));
+        EXPECT_GE(counted, last) << l;
+        last = counted;
+    }
+    EXPECT_GT(last, 1ULL << 32) << out;
+}
 
 }  // namespace

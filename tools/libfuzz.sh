@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Coverage-guided fuzzing of whole console and xboard sessions with libFuzzer, in a build with the
-# address and undefined-behaviour sanitizers.
+# Coverage-guided fuzzing of whole console, xboard and UCI sessions with libFuzzer, in a build with
+# the address and undefined-behaviour sanitizers.
 #
-#   tools/libfuzz.sh                   both targets side by side, 300 seconds each
+#   tools/libfuzz.sh                   every target side by side, 300 seconds each
 #   tools/libfuzz.sh --seconds 1800 xboard
 #   tools/libfuzz.sh --smoke           runs every seed and saved finding once, then stops
 #   tools/libfuzz.sh xboard -- -len_control=0    passes the flags after -- on to libFuzzer
@@ -24,13 +24,13 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --smoke) smoke=1; shift ;;
-    console|xboard) targets+=("$1"); shift ;;
+    console|xboard|uci) targets+=("$1"); shift ;;
     --) shift; extra=("$@"); break ;;
     -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(console xboard)
+[ ${#targets[@]} -gt 0 ] || targets=(console xboard uci)
 
 # clang's libFuzzer and sanitizer runtimes come with Debian's libclang-rt-dev.
 install_fuzzer_runtime() {
@@ -49,7 +49,7 @@ install_fuzzer_runtime() {
 install_fuzzer_runtime
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELDRA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_console fuzz_xboard
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_console fuzz_xboard fuzz_uci
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1

@@ -2,6 +2,7 @@
 #include "classic/hash.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -67,6 +68,17 @@ void zero_written_parts(void* table, size_t bytes, written_parts& parts) {
     parts = written_parts{};
 }
 
+// Rewrites one byte in every page of a table with its own value: the write maps the page.
+void touch_pages(void* table, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    // One call does it where the kernel knows how; older kernels refuse it and take the loop.
+    if (madvise(table, bytes, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    volatile char* p = static_cast<volatile char*>(table);
+    for (size_t i = 0; i < bytes; i += page) p[i] = p[i];
+}
+
 // Unmaps a table made by alloc_table.
 void free_table(void* p, size_t bytes) {
     if (p != nullptr) munmap(p, bytes);
@@ -103,6 +115,12 @@ void clear_hash_tables() {
     std::printf("Resetting hashtables...\n");
     zero_written_parts(hashtable, HASH_TABLE_BYTES, hash_written_parts);
     zero_written_parts(pawnhashtable, PAWN_HASH_TABLE_BYTES, pawn_hash_written_parts);
+}
+
+// Maps every page of both tables ahead of the searches.
+void touch_hash_tables() {
+    touch_pages(hashtable, HASH_TABLE_BYTES);
+    touch_pages(pawnhashtable, PAWN_HASH_TABLE_BYTES);
 }
 
 // Releases both tables at shut-down.

@@ -73,6 +73,9 @@ inline void prefetch_hash(uint64_t key) { __builtin_prefetch(&hashtable[static_c
 void set_hash_masks();
 void alloc_hash_tables();
 void clear_hash_tables();
+// Brings every page of both tables into memory, contents unchanged, so that no search later pays
+// for a first touch (the UCI mode does this before any clock runs; the console leaves them untouched).
+void touch_hash_tables();
 void free_hash_tables();
 int probe_hash(int depth, int& score, move& best);
 void store_hash(int depth, int score, move best, int flag);

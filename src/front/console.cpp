@@ -17,9 +17,11 @@
 #include "classic/time_control.h"
 #include "front/game.h"
 #include "front/input.h"
+#include "front/position_backup.h"
 #include "front/result.h"
 #include "front/uci.h"
 #include "front/xboard.h"
+#include "rules/attacks.h"
 #include "rules/check.h"
 #include "rules/fen.h"
 #include "rules/keys.h"
@@ -213,12 +215,33 @@ void command_perft() {
     std::printf("total perft = %" PRIu64 "\n", perft(depth, mode, 1));
 }
 
-// "setfen <fen>" from the rest of the line.
+// Whether a set-up position can be played: one king a side (as the FEN placed them, `counts`), no
+// piece list overflowing, and the side not to move not in check.
+bool can_be_played(const int counts[2][PIECE_KINDS]) {
+    for (int c = LIGHT; c <= DARK; ++c) {
+        if (counts[c][KING] != 1) return false;
+        for (int k = PAWN; k < PIECE_KINDS; ++k)
+            if (counts[c][k] > PIECELIST_SLOTS) return false;
+    }
+    return !side_in_check(other_side);
+}
+
+// "setfen <fen>" from the rest of the line. A position that cannot be played is refused once the
+// set-up has said all it says, and the position before it, with its game, is back.
 void command_setfen() {
     char line[INPUT_BUFFER_SIZE];
     read_rest_of_line(line);
-    forget_redo();
+    int counts[2][PIECE_KINDS];
+    count_fen_pieces(line, counts);
+    position_backup before;
+    save_position(before);
     setfen(line);
+    if (can_be_played(counts)) {
+        forget_redo();
+        return;
+    }
+    restore_position(before);
+    std::printf("Error: illegal position, the previous position is kept\n");
 }
 
 // A word that is no command: a move in coordinate notation.

@@ -17,6 +17,10 @@ constexpr int MAX_TEXT = INPUT_BUFFER_SIZE - 1;
 char pending_word[INPUT_BUFFER_SIZE];
 bool has_pending_word = false;
 
+// The line being read in the protocol modes (its bytes so far), and whether the input has ended.
+char partial_line[LONG_LINE_SIZE];
+int partial_length = 0;
+bool input_ended = false;
 
 // Skips white space; returns the first other character (or EOF), left unread.
 int skip_space() {
@@ -119,28 +123,76 @@ bool read_line(char* buf) {
     return true;
 }
 
-// A line of any length up to the buffer, its line end dropped; false at end of input.
-bool read_long_line(char* buf, int size) {
-    int c = std::getchar();
-    if (c == EOF) return false;
-    int n = 0;
-    for (; c != EOF && c != '\n'; c = std::getchar())
-        if (n < size - 1) buf[n++] = static_cast<char>(c);
-    while (n > 0 && buf[n - 1] == '\r') --n;
-    buf[n] = '\0';
-    return true;
-}
+namespace {
 
-// Polls the descriptor of standard input without waiting.
-bool input_waiting() {
+// Polls the descriptor of standard input without waiting. A stream without a descriptor (in
+// memory) never blocks.
+bool byte_waiting() {
     const int fd = fileno(stdin);
     if (fd < 0) return true;
     pollfd p{fd, POLLIN, 0};
     return poll(&p, 1, 0) > 0;
 }
 
-// Drops any word given back.
-void reset_input() { has_pending_word = false; }
+// Gives the line kept so far into buf, its carriage return before the line end dropped, and starts a new one.
+void hand_over_line(char* buf) {
+    int n = partial_length;
+    while (n > 0 && partial_line[n - 1] == '\r') --n;
+    std::memcpy(buf, partial_line, static_cast<size_t>(n));
+    buf[n] = '\0';
+    partial_length = 0;
+}
+
+// Adds one byte read to the line kept; whether it ended the line. Bytes beyond the longest line are dropped.
+bool keep_byte(int c) {
+    if (c == '\n') return true;
+    if (partial_length < LONG_LINE_SIZE - 1) partial_line[partial_length++] = static_cast<char>(c);
+    return false;
+}
+
+// At the end of input: the last line if one was begun without its line end.
+bool last_line(char* buf) {
+    input_ended = true;
+    if (partial_length == 0) return false;
+    hand_over_line(buf);
+    return true;
+}
+
+}  // namespace
+
+// A whole line if it is there; what came of an unfinished one waits for the next read.
+waiting_line take_waiting_line(char* buf) {
+    if (input_ended) return last_line(buf) ? waiting_line::taken : waiting_line::ended;
+    while (byte_waiting()) {
+        const int c = std::getchar();
+        if (c == EOF) return last_line(buf) ? waiting_line::taken : waiting_line::ended;
+        if (keep_byte(c)) {
+            hand_over_line(buf);
+            return waiting_line::taken;
+        }
+    }
+    return waiting_line::not_yet;
+}
+
+// A whole line, waited for; false at end of input.
+bool read_whole_line(char* buf) {
+    if (input_ended) return last_line(buf);
+    for (;;) {
+        const int c = std::getchar();
+        if (c == EOF) return last_line(buf);
+        if (keep_byte(c)) {
+            hand_over_line(buf);
+            return true;
+        }
+    }
+}
+
+// Drops any word given back and any line begun; the input is open again.
+void reset_input() {
+    has_pending_word = false;
+    partial_length = 0;
+    input_ended = false;
+}
 
 // Returns a word to the input, to be read again.
 void give_back_word(const char* word) {
@@ -149,8 +201,8 @@ void give_back_word(const char* word) {
     has_pending_word = true;
 }
 
-// A decimal integer at p after white space, saturated; false when there are no digits.
-bool parse_int(const char*& p, int& value) {
+// A decimal integer at p after white space, saturated to 64 bits; false when there are no digits.
+bool parse_int64(const char*& p, long long& value) {
     while (is_space(static_cast<unsigned char>(*p))) ++p;
     const char* q = p;
     bool negative = false;
@@ -159,12 +211,23 @@ bool parse_int(const char*& p, int& value) {
         ++q;
     }
     if (*q < '0' || *q > '9') return false;
+    constexpr long long LIMIT = LLONG_MAX / 10;
     long long v = 0;
-    while (*q >= '0' && *q <= '9') {
-        if (v <= INT_MAX) v = v * 10 + (*q - '0');
-        ++q;
+    bool saturated = false;
+    for (; *q >= '0' && *q <= '9'; ++q) {
+        if (v > LIMIT || (v == LIMIT && *q - '0' > LLONG_MAX % 10)) saturated = true;
+        if (!saturated) v = v * 10 + (*q - '0');
     }
     p = q;
-    value = saturate_int(negative ? -v : v);
+    if (saturated) v = LLONG_MAX;
+    value = negative ? -v : v;
+    return true;
+}
+
+// A decimal integer at p after white space, saturated to 32 bits; false when there are no digits.
+bool parse_int(const char*& p, int& value) {
+    long long v = 0;
+    if (!parse_int64(p, v)) return false;
+    value = saturate_int(v);
     return true;
 }

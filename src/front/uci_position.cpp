@@ -177,15 +177,16 @@ bool looks_like_move(const char* word) {
 }
 
 // Refuses the command: the reason, with the last good position back on the board.
-const char* refuse(char* why, int why_size, const char* reason, const char* detail) {
+position_outcome refuse(char* why, int why_size, const char* reason, const char* detail,
+                        position_outcome outcome = position_outcome::refused) {
     std::snprintf(why, static_cast<size_t>(why_size), "%s%s%s", reason, detail[0] ? ": " : "", detail);
     restore_good_position();
-    return why;
+    return outcome;
 }
 
 }  // namespace
 
-const char* set_position_from_words(const char* const* words, int count, char* why, int why_size) {
+position_outcome set_position_from_words(const char* const* words, int count, char* why, int why_size) {
     int at = 0;
     char fen[FEN_TEXT_SIZE];
     int halfmove_clock = 0;
@@ -206,11 +207,12 @@ const char* set_position_from_words(const char* const* words, int count, char* w
     for (; at < count; ++at) {
         const char* word = words[at];
         const typed_move_outcome outcome = looks_like_move(word) ? play_typed_move(word) : typed_move_outcome::not_a_move;
-        if (outcome == typed_move_outcome::history_full) return refuse(why, why_size, "the game history is full at", word);
+        if (outcome == typed_move_outcome::history_full)
+            return refuse(why, why_size, "the game history is full at", word, position_outcome::record_full);
         if (outcome != typed_move_outcome::played) return refuse(why, why_size, "illegal move", word);
     }
     remember_good_position(fen, halfmove_clock);
-    return nullptr;
+    return position_outcome::set_up;
 }
 
 // The variant's start, kept as the last good position.

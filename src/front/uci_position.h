@@ -18,9 +18,13 @@ constexpr int VARIANT_COUNT = sizeof VARIANTS / sizeof VARIANTS[0];
 // The variant played now; set by the UCI_Variant option.
 extern int current_variant;
 
+// What "position" came to: set up, or refused (the last good position kept) because it was wrong or
+// because its moves do not fit into the game record.
+enum class position_outcome { set_up, refused, record_full };
+
 // Sets up "position" from its words after the command word (startpos or fen ..., then moves ...).
-// Returns nullptr on success; otherwise why it was refused, with the last good position restored.
-const char* set_position_from_words(const char* const* words, int count, char* why, int why_size);
+// On a refusal `why` says why, and the last good position is back on the board.
+position_outcome set_position_from_words(const char* const* words, int count, char* why, int why_size);
 // Sets up the current variant's start position, which is also the last good one.
 void set_variant_start();
 // The last good position is the start of the gothic variant, as the process starts.

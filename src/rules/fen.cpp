@@ -27,8 +27,10 @@ int piece_of_letter(char lower) {
     return EMPTY;
 }
 
-// Reads the board field; returns the position after it.
-const char* read_board_field(const char* p) {
+// Walks the board field, handing each letter with its file x and rank index y to `visit`, whether
+// or not they lie on the board; returns the position after the field.
+template <typename Visit>
+const char* walk_board_field(const char* p, Visit visit) {
     long long x = 0;  // saturates at the int range: a huge run only pushes the file further out
     int y = RANKS - 1;
     while (*p != '\0' && !is_blank(*p)) {
@@ -44,13 +46,16 @@ const char* read_board_field(const char* p) {
             }
             x = std::min<long long>(x + (n == 0 ? EMPTY_RANK_RUN : n), INT_MAX);
         } else {
-            place_fen_piece(*p, static_cast<int>(x), y);
+            visit(*p, static_cast<int>(x), y);
             x = std::min<long long>(x + 1, INT_MAX);
             ++p;
         }
     }
     return p;
 }
+
+// Reads the board field; returns the position after it.
+const char* read_board_field(const char* p) { return walk_board_field(p, place_fen_piece); }
 
 // Reads the castling field into castle_rights.
 const char* read_castling_field(const char* p) {
@@ -206,6 +211,17 @@ void write_fen(char* buf, size_t size) {
         put(static_cast<char>('0' + 8 - ep_square / FILES));
     }
     buf[n] = '\0';
+}
+
+// Counts the pieces of the board field that fall on the board and name a piece, by side and kind.
+void count_fen_pieces(const char* text, int counts[2][PIECE_KINDS]) {
+    for (int c = LIGHT; c <= DARK; ++c)
+        for (int k = 0; k < PIECE_KINDS; ++k) counts[c][k] = 0;
+    walk_board_field(text, [&](char letter, int x, int y) {
+        const int p = piece_of_letter(to_lower(letter));
+        if (x < 0 || x >= FILES || y < 0 || y >= RANKS || p == EMPTY) return;
+        ++counts[(letter >= 'A' && letter <= 'Z') ? LIGHT : DARK][p];
+    });
 }
 
 // Prints the position as one FEN line.

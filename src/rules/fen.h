@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "rules/types.h"
+
 constexpr const char* START_FEN = "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -";
 
 // Room for the four FEN fields of any position, with its terminator.
@@ -15,3 +17,6 @@ void write_fen(char* buf, size_t size);
 void getfen();
 void set_side(int s);
 void place_fen_piece(char letter, int x, int y);
+// Counts, without placing anything or printing, the pieces of a FEN's board field as set-up reads
+// them: every letter that falls on the board and names a piece, by side and kind, refused or not.
+void count_fen_pieces(const char* text, int counts[2][PIECE_KINDS]);

@@ -44,14 +44,25 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The session mode a name gives, or nullptr.
+const session_mode* mode_named(const char* name) {
+    static constexpr struct {
+        const char* name;
+        session_mode mode;
+    } MODES[] = {{"console", session_mode::console}, {"xboard", session_mode::xboard}, {"uci", session_mode::uci}};
+    for (const auto& m : MODES)
+        if (std::strcmp(name, m.name) == 0) return &m.mode;
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || (std::strcmp(argv[1], "console") != 0 && std::strcmp(argv[1], "xboard") != 0)) {
-        std::fprintf(stderr, "usage: %s console|xboard FILE_OR_FOLDER...\n", argv[0]);
+    const session_mode* mode = argc >= 3 ? mode_named(argv[1]) : nullptr;
+    if (mode == nullptr) {
+        std::fprintf(stderr, "usage: %s console|xboard|uci FILE_OR_FOLDER...\n", argv[0]);
         return 2;
     }
-    const session_mode mode = std::strcmp(argv[1], "xboard") == 0 ? session_mode::xboard : session_mode::console;
     int replayed = 0;
     for (const fs::path& path : collect_inputs(argc, argv)) {
         const std::string bytes = read_file(path);
@@ -61,7 +72,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: refused by the cost guard, so the fuzzer never ran it\n", path.c_str());
             return 1;
         }
-        run_session(mode, data, bytes.size());
+        run_session(*mode, data, bytes.size());
         ++replayed;
     }
     std::fprintf(stderr, "%d %s inputs replayed\n", replayed, argv[1]);

@@ -29,7 +29,8 @@ constexpr int REST_OF_LINE_LIMIT = INPUT_BUFFER_SIZE - 1;
 // Each reading of the simulated clock is 70 minutes later than the one before, so that every
 // search stops at its first clock check (after 1024 nodes) or, at the longest settings, after a few dozen.
 constexpr int SIMULATED_CLOCK_STEP_MS = 1 << 22;
-constexpr const char* XBOARD_OPENING = "xboard\n";
+// What the console reads before the bytes, by session mode.
+constexpr const char* MODE_OPENINGS[] = {"", "xboard\n", "uci\n"};
 constexpr unsigned BOOK_RANDOM_SEED = 12345;
 
 unsigned simulated_now = 0;
@@ -136,7 +137,7 @@ bool session_is_affordable(const uint8_t* data, size_t size) {
 void run_session(session_mode mode, const uint8_t* data, size_t size) {
     prepare_process();
     start_fresh_session();
-    std::string input = mode == session_mode::xboard ? XBOARD_OPENING : "";
+    std::string input = MODE_OPENINGS[static_cast<int>(mode)];
     input.append(reinterpret_cast<const char*>(data), size);
     FILE* saved_stdin = stdin;
     // An empty memory stream is refused by fmemopen; an empty input is then read from /dev/null.

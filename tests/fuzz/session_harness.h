@@ -8,6 +8,7 @@
 enum class session_mode {
     console,  // the bytes are typed at the prompt
     xboard,   // the bytes follow an "xboard" line
+    uci,      // the bytes follow a "uci" line
 };
 
 // Whether the input stays cheap enough to run thousands of times a minute: it asks for no perft
