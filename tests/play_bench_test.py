@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 1984104
+BENCH_NODES = 1849409
 TIMEOUT = 300
 
 

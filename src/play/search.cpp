@@ -38,6 +38,9 @@ constexpr int NULL_MOVE_VERIFICATION_DEPTH = 12;
 
 constexpr int IIR_MIN_DEPTH = 4;
 
+constexpr int RAZORING_DEPTH = 2;
+constexpr int RAZORING_MARGIN = 300;
+
 constexpr int FUTILITY_DEPTH = 7;
 constexpr int FUTILITY_BASE = 150;
 constexpr int FUTILITY_PER_DEPTH = 100;
@@ -264,6 +267,11 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     ss[1].killers[0] = ss[1].killers[1] = NULL_MOVE;
 
     if (!pv_node && !in_check) {
+        // Razoring: so far below alpha that only a capture could help; quiescence decides.
+        if (depth <= RAZORING_DEPTH && eval + RAZORING_MARGIN * depth < alpha) {
+            const int v = quiescence(w, height, alpha, alpha + 1, false);
+            if (v <= alpha) return v;
+        }
         // Reverse futility: far enough above beta that a quiet move would not lose it.
         if (depth < REVERSE_FUTILITY_DEPTH && eval - REVERSE_FUTILITY_MARGIN * (depth - (improving ? 1 : 0)) >= beta &&
             eval < SCORE_MATE_BOUND)
