@@ -241,7 +241,7 @@ TEST_F(Book, AtMostFiftyCandidates) {
 TEST_F(Book, ThinkPlaysABookMoveSilently) {
     write_book("book_ambrel_white.txt", "g1f3 \n");
     open_books();
-    output_mode = OUTPUT_CONSOLE;
+    search_output = &console_table_lines();
     clock_ms = 5400000;
     const std::string text = capture_output([] { think(); });
     EXPECT_EQ(text, "");

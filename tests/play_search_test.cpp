@@ -29,17 +29,12 @@ struct table_memory {
 };
 
 // Keeps the last exact report; never asks to stop.
-class recording_listener : public play::search_listener {
+class recording_listener : public search_listener {
 public:
-    play::iteration_report last{};
-    std::vector<move> last_pv;
-    void iteration(const play::iteration_report& r) override {
-        if (r.kind != play::bound::exact) return;
-        last = r;
-        last_pv.assign(r.pv, r.pv + r.pv_length);
+    search_report last{};
+    void iteration(const search_report& r) override {
+        if (r.kind == score_bound::exact) last = r;
     }
-    void current_move(int, move, int) override {}
-    bool poll() override { return false; }
 };
 
 // One search of the current position.
@@ -49,7 +44,7 @@ struct searcher {
     play::worker* w = new play::worker{};
     searcher() { table.attach(memory.bytes, TEST_TABLE_BYTES); }
     ~searcher() { delete w; }
-    play::search_result run(const play::search_limits& limits, recording_listener& listener) {
+    play::search_result run(const search_limits& limits, recording_listener& listener) {
         return play::run_search(*w, table, limits, listener);
     }
 };
@@ -123,17 +118,16 @@ TEST(PlaySearch, AnnouncesMateInNThenNMinusOneAndMates) {
         set_position(c.fen);
         searcher s;
         for (int left = c.moves; left > 0; --left) {
-            play::search_limits limits;
+            search_limits limits;
             limits.depth = 2 * left + 12;
             recording_listener attacker;
             const play::search_result mine = s.run(limits, attacker);
-            ASSERT_TRUE(play::is_mate_score(attacker.last.score)) << c.fen << " score " << attacker.last.score << " left " << left;
-            EXPECT_EQ(play::mate_in_moves(attacker.last.score), left) << c.fen;
+            EXPECT_EQ(attacker.last.mate_moves, left) << c.fen << " score " << attacker.last.score;
             ASSERT_EQ(makemove(mine.best), 1);
             if (left == 1) break;
             recording_listener defender;
             const play::search_result reply = s.run(limits, defender);
-            EXPECT_EQ(play::mate_in_moves(defender.last.score), -(left - 1)) << c.fen;
+            EXPECT_EQ(defender.last.mate_moves, -(left - 1)) << c.fen;
             ASSERT_EQ(makemove(reply.best), 1);
         }
         EXPECT_TRUE(side_to_move_in_check() && !has_legal_move()) << c.fen << " is not mated";
@@ -147,7 +141,7 @@ TEST(PlaySearch, NodeLimitStopsWithTheRootUnchangedAndAMove) {
     const int top = move_top;
     const int plies = game_ply;
     searcher s;
-    play::search_limits limits;
+    search_limits limits;
     limits.nodes = 5000;
     recording_listener listener;
     const play::search_result r = s.run(limits, listener);

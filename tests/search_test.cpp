@@ -128,7 +128,7 @@ void set_time_control(int depth, int move_time) {
     clock_ms = 0;
     depth_limit = depth;
     move_time_ms = move_time;
-    output_mode = OUTPUT_NONE;
+    search_output = nullptr;
 }
 
 struct final_line {
@@ -142,7 +142,7 @@ struct final_line {
 final_line think_to_depth(const char* fen, int depth) {
     set_position(fen);
     set_time_control(depth, UNLIMITED_MOVE_TIME_MS);
-    output_mode = OUTPUT_CONSOLE;
+    search_output = &console_table_lines();
     const std::string text = capture_output([] { think(); });
     final_line result;
     std::istringstream lines(text);
@@ -273,7 +273,7 @@ TEST(Think, FixedTimeReturnsAndTimeOutRestoresThePosition) {
 TEST(Think, ClockPlaysAThirtiethAndIsChargedAfterATimeOut) {
     set_position(START_FEN);
     clock_ms = 3000;  // 100 ms for this move
-    output_mode = OUTPUT_NONE;
+    search_output = nullptr;
     const std::string text = capture_output([] { think(); });
     EXPECT_NE(text.find("Think time = 0.100s\n"), std::string::npos) << text;
     EXPECT_EQ(depth_limit, PLAY_BY_TIME_DEPTH);

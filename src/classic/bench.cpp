@@ -28,7 +28,7 @@ void bench() {
     for (int run = 0; run < BENCH_RUNS; ++run) {
         setfen(BENCH_FEN);
         if (run == 0) display_board();
-        output_mode = OUTPUT_CONSOLE;
+        search_output = &console_table_lines();
         think();
         times[run] = elapsed_ms();
         std::printf("Time: %d ms\n", times[run]);

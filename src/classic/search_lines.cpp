@@ -1,4 +1,4 @@
-// Search lines in the form of the current output mode.
+// Search lines as reports, and the two listeners that print them for the console and for xboard.
 #include "classic/search_lines.h"
 
 #include <cstdio>
@@ -6,28 +6,75 @@
 #include "classic/time_control.h"
 #include "rules/notation.h"
 
-int output_mode;
-void (*iteration_report)(int depth, int score, const move* line, int length) = nullptr;
+namespace {
 
-// The console table row or the xboard thinking line: depth, score, time in hundredths, nodes and the line.
-void print_search_line(int depth, int score, int final, const move* line, int length) {
-    if (output_mode == OUTPUT_REPORT) {
-        if (final && iteration_report != nullptr) iteration_report(depth, score, line, length);
-        return;
-    }
-    if (output_mode != OUTPUT_CONSOLE && output_mode != OUTPUT_XBOARD) return;
-    const int hundredths = elapsed_ms() / MS_PER_CENTISECOND;
-    if (output_mode == OUTPUT_CONSOLE)
-        std::printf("%2d%c %6d %9d  %5d ", depth, final ? '*' : ' ', hundredths, nodes, score);
-    else
-        std::printf("%d %d %d %d", depth, score, hundredths, nodes);
-    for (int j = 0; j < length; ++j) std::printf(" %s", move_to_text(line[j]));
+// The moves of a line, each after a blank, then the line end; sent at once.
+void print_moves(const search_report& r) {
+    for (int j = 0; j < r.pv_length; ++j) std::printf(" %s", move_to_text(r.pv[j]));
     std::printf("\n");
     std::fflush(stdout);
 }
 
-// Output off, nobody receiving reports.
-void reset_search_lines_state() {
-    output_mode = OUTPUT_NONE;
-    iteration_report = nullptr;
+// Depth with a mark, time in hundredths, nodes, score and the line.
+void print_table_row(const search_report& r, char mark) {
+    std::printf("%2d%c %6d %9d  %5d ", r.depth, mark, r.time_ms / MS_PER_CENTISECOND, static_cast<int>(r.nodes), r.score);
+    print_moves(r);
+}
+
+// Depth, score, time in hundredths, nodes and the line.
+void print_thinking_line(const search_report& r) {
+    std::printf("%d %d %d %d", r.depth, r.score, r.time_ms / MS_PER_CENTISECOND, static_cast<int>(r.nodes));
+    print_moves(r);
+}
+
+class console_table : public search_listener {
+public:
+    void search_started() override { std::printf("ply   time     nodes  score  pv\n"); }
+    void iteration(const search_report& r) override { print_table_row(r, '*'); }
+    void best_move_changed(const search_report& r) override { print_table_row(r, ' '); }
+};
+
+class xboard_thinking : public search_listener {
+public:
+    void iteration(const search_report& r) override { print_thinking_line(r); }
+    void best_move_changed(const search_report& r) override { print_thinking_line(r); }
+};
+
+}  // namespace
+
+// Mate in moves: positive when the side to move mates, negative when it is mated.
+int mate_moves_of(int score) {
+    if (score > MATE_BOUND) return (MATE_SCORE - score + 1) / 2;
+    if (score < -MATE_BOUND) return -((MATE_SCORE + score) / 2);
+    return 0;
+}
+
+// The report of one line, handed to the listener as a finished iteration or a new best move.
+void print_search_line(int depth, int score, int final, const move* line, int length) {
+    if (search_output == nullptr) return;
+    search_report r{};
+    r.depth = depth;
+    r.sel_depth = depth;
+    r.multipv = 1;
+    r.score = score;
+    r.mate_moves = mate_moves_of(score);
+    r.kind = score_bound::exact;
+    r.nodes = static_cast<uint32_t>(nodes);
+    r.time_ms = elapsed_ms();
+    r.pv = line;
+    r.pv_length = length;
+    if (final)
+        search_output->iteration(r);
+    else
+        search_output->best_move_changed(r);
+}
+
+search_listener& console_table_lines() {
+    static console_table lines;
+    return lines;
+}
+
+search_listener& xboard_thinking_lines() {
+    static xboard_thinking lines;
+    return lines;
 }

@@ -75,7 +75,7 @@ void think_by_search() {
     nodes = 0;
     clear_pv();
     clear_history();
-    if (output_mode == OUTPUT_CONSOLE) std::printf("ply   time     nodes  score  pv\n");
+    if (search_output != nullptr) search_output->search_started();
 
     set_search_running(true);
     try {

@@ -12,7 +12,7 @@ int stop_ms;
 int nodes;
 int time_up;
 int soft_stop_ms;
-void (*search_poll)() = nullptr;
+search_listener* search_output = nullptr;
 
 namespace {
 
@@ -33,7 +33,7 @@ void set_search_running(bool running) { search_running = running; }
 // Leaves the running search once its time is used up.
 void check_time() {
     if (!search_running) return;
-    if (search_poll != nullptr) search_poll();
+    if (search_output != nullptr && search_output->poll()) throw search_timeout{};
     if (elapsed_ms() < move_time_ms) return;
     time_up = 1;
     throw search_timeout{};
@@ -64,7 +64,7 @@ void reset_time_control_state() {
     start_ms = stop_ms = nodes = 0;
     time_up = 0;
     soft_stop_ms = 0;
-    search_poll = nullptr;
+    search_output = nullptr;
     search_running = false;
     reset_clock_state();
 }

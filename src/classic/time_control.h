@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rules/clock.h"
+#include "rules/search_listener.h"
 
 constexpr int DEFAULT_CLOCK_MS = 5400000;
 constexpr int PLAY_BY_TIME_DEPTH = 32;
@@ -24,9 +25,9 @@ extern int nodes;
 extern int time_up;
 // When set (ms after the start, 0: never), no new iteration starts once this much time is used.
 extern int soft_stop_ms;
-// Called at every time check of a running search when set: a protocol that reads its input while
-// the engine thinks installs it, and it may end the search by throwing search_timeout.
-extern void (*search_poll)();
+// The listener the running search reports its lines to and polls at every time check (nullptr: no
+// lines and no poll): the front end sets it before thinking.
+extern search_listener* search_output;
 
 // Thrown by the time check to leave a running search; caught by the think driver.
 struct search_timeout {};

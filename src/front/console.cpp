@@ -271,7 +271,7 @@ void announce_computer_move(move m) {
 
 // The computer plays the side to move, with the console's search table.
 void computer_move() {
-    switch (play_computer_move(OUTPUT_CONSOLE, announce_computer_move)) {
+    switch (play_computer_move(&console_table_lines(), announce_computer_move)) {
         case play_outcome::history_full:
             print_history_full();
             return;

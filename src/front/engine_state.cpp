@@ -25,7 +25,6 @@ void reset_engine_state() {
     reset_eval_state();
     reset_search_state();
     reset_time_control_state();
-    reset_search_lines_state();
     reset_book_state();
     reset_input();
     reset_play_state();

@@ -39,12 +39,12 @@ void set_clock_and_move_share(int centiseconds) {
 }
 
 // Thinks, plays and announces the computer's move, then reports a result.
-play_outcome play_computer_move(int search_output, void (*announce)(move m)) {
+play_outcome play_computer_move(search_listener* lines, void (*announce)(move m)) {
     if (!game_history_has_room()) {
         computer_side = EMPTY;
         return play_outcome::history_full;
     }
-    output_mode = search_output;
+    search_output = lines;
     think();
     const move m = play_chosen_move();
     if (m == NULL_MOVE) {

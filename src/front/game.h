@@ -2,6 +2,7 @@
 // settings, the computer's move with the result that follows it, and a move typed in coordinates.
 #pragma once
 
+#include "rules/search_listener.h"
 #include "rules/types.h"
 
 // The side the computer plays, or EMPTY for neither.
@@ -24,7 +25,7 @@ enum class play_outcome {
 
 // Thinks with the given search output, makes the move, has `announce` print it, then prints the
 // result line if the game has ended. When no move is made the computer stops playing.
-play_outcome play_computer_move(int search_output, void (*announce)(move m));
+play_outcome play_computer_move(search_listener* lines, void (*announce)(move m));
 
 enum class typed_move_outcome {
     played,         // the move is made

@@ -65,6 +65,8 @@ std::FILE* discarding_stdout = nullptr;
 
 // The search in progress: its plan, and what the input asked for meanwhile.
 search_plan running_plan{};
+// The limits the running search was given.
+search_limits running_limits{};
 go_request running_request{};
 bool stop_requested = false;
 bool ponderhit_received = false;
@@ -185,14 +187,13 @@ bool first_word_is(const char* text, const char* word) {
     return std::strncmp(text, word, n) == 0 && (text[n] == '\0' || is_space(text[n]));
 }
 
-// The score as UCI writes it: centipawns, or mate in moves (negative when the side to move is mated).
-void format_score(int score, char* out, size_t size) {
-    if (score > MATE_BOUND)
-        std::snprintf(out, size, "mate %d", (MATE_SCORE - score + 1) / 2);
-    else if (score < -MATE_BOUND)
-        std::snprintf(out, size, "mate %d", -((MATE_SCORE + score) / 2));
+// The score of a report as UCI writes it: centipawns, or mate in moves (negative when the side to
+// move is mated).
+void format_score(const search_report& r, char* out, size_t size) {
+    if (r.mate_moves != 0)
+        std::snprintf(out, size, "mate %d", r.mate_moves);
     else
-        std::snprintf(out, size, "cp %d", score);
+        std::snprintf(out, size, "cp %d", r.score);
 }
 
 // The nodes searched so far in the running search, in 64 bits.
@@ -203,27 +204,27 @@ uint64_t count_nodes() {
     return searched_nodes;
 }
 
-// One info line for a finished iteration.
-void report_iteration(int depth, int score, const move* pv_line, int length) {
-    const int time = elapsed_ms();
-    const unsigned long long counted = count_nodes();
-    const unsigned long long nps = counted * MS_PER_SECOND / static_cast<unsigned long long>(time > 0 ? time : 1);
-    char score_text[32];
-    format_score(score, score_text, sizeof score_text);
-    std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu pv", depth, score_text, time, counted,
-                 nps);
-    for (int i = 0; i < length; ++i) std::fprintf(protocol_out, " %s", move_to_text(pv_line[i]));
-    end_line();
+// The fixed search's limits from a plan, as one value: its depth (none when it plays by time), node
+// count and time budgets, of which `spent_ms` is gone already.
+search_limits classic_search_limits(const search_plan& plan, int spent_ms) {
+    search_limits l;
+    if (plan.depth != PLAY_BY_TIME_DEPTH) l.depth = plan.depth;
+    if (plan.nodes) l.nodes = static_cast<uint64_t>(*plan.nodes);
+    l.until_stopped = plan.analysis;
+    l.hard_ms = plan.hard_ms > spent_ms ? plan.hard_ms - spent_ms : 1;
+    l.soft_ms = plan.soft_ms == 0 ? 0 : (plan.soft_ms > spent_ms ? plan.soft_ms - spent_ms : 1);
+    return l;
 }
 
-// The search's time and depth limits from a plan; `spent_ms` of the move's time is gone already.
-void apply_plan_limits(const search_plan& plan, int spent_ms) {
-    depth_limit = plan.depth;
-    move_time_ms = plan.hard_ms > spent_ms ? plan.hard_ms - spent_ms : 1;
-    soft_stop_ms = plan.soft_ms == 0 ? 0 : (plan.soft_ms > spent_ms ? plan.soft_ms - spent_ms : 1);
+// The fixed search's settings from its limits.
+void apply_classic_limits(const search_limits& l) {
+    clock_ms = 0;
+    depth_limit = l.depth != 0 ? l.depth : PLAY_BY_TIME_DEPTH;
+    move_time_ms = l.hard_ms;
+    soft_stop_ms = l.soft_ms;
 }
 
-play::search_limits playing_search_limits(const go_request& request, const search_plan& plan, int spent_ms);
+search_limits playing_search_limits(const go_request& request, const search_plan& plan, int spent_ms);
 
 // After "ponderhit" the search runs on under the time it would have had, counted from now.
 void start_timing_after_ponder() {
@@ -232,8 +233,8 @@ void start_timing_after_ponder() {
     const search_plan plan = plan_search(timed, side, move_overhead_ms);
     if (plan.analysis) return;
     if (search_choice == search_kind::full) {
-        play::search_limits& l = play_worker.limits;
-        const play::search_limits timed_limits = playing_search_limits(timed, plan, 0);
+        search_limits& l = play_worker.limits;
+        const search_limits timed_limits = playing_search_limits(timed, plan, 0);
         const int now = ms_since(play_worker.start_ms);
         l.until_stopped = false;
         l.soft_ms = timed_limits.soft_ms > 0 ? now + timed_limits.soft_ms : 0;
@@ -283,26 +284,38 @@ bool input_ends_search() {
     }
 }
 
-// The fixed search's poll, at every time check: the node limit, then the input.
-void poll_during_search() {
-    const uint64_t searched = count_nodes();
-    if (running_plan.nodes && searched >= static_cast<uint64_t>(*running_plan.nodes)) throw search_timeout{};
-    if (input_ends_search()) throw search_timeout{};
-}
+// The fixed search's finished iterations as info lines, and its poll at every time check: the node
+// limit, then the input.
+class classic_uci_lines : public search_listener {
+public:
+    void iteration(const search_report& r) override {
+        const unsigned long long counted = count_nodes();
+        const unsigned long long nps =
+            counted * MS_PER_SECOND / static_cast<unsigned long long>(r.time_ms > 0 ? r.time_ms : 1);
+        char score[32];
+        format_score(r, score, sizeof score);
+        std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu pv", r.depth, score, r.time_ms,
+                     counted, nps);
+        for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", move_to_text(r.pv[i]));
+        end_line();
+    }
+    bool poll() override {
+        const uint64_t searched = count_nodes();
+        if (running_limits.nodes != 0 && searched >= running_limits.nodes) return true;
+        return input_ends_search();
+    }
+};
 
 // The playing search's reports as info lines, and its poll of the input.
-class uci_listener : public play::search_listener {
+class uci_listener : public search_listener {
 public:
     // One info line per finished iteration or aspiration failure.
-    void iteration(const play::iteration_report& r) override {
+    void iteration(const search_report& r) override {
         const unsigned long long nps =
             r.nodes * MS_PER_SECOND / static_cast<unsigned long long>(r.time_ms > 0 ? r.time_ms : 1);
         char score[32];
-        if (play::is_mate_score(r.score))
-            std::snprintf(score, sizeof score, "mate %d", play::mate_in_moves(r.score));
-        else
-            std::snprintf(score, sizeof score, "cp %d", r.score);
-        const char* kind = r.kind == play::bound::lower ? " lowerbound" : r.kind == play::bound::upper ? " upperbound" : "";
+        format_score(r, score, sizeof score);
+        const char* kind = r.kind == score_bound::lower ? " lowerbound" : r.kind == score_bound::upper ? " upperbound" : "";
         std::fprintf(protocol_out,
                      "info depth %d seldepth %d multipv %d score %s%s nodes %llu nps %llu hashfull %d time %d pv",
                      r.depth, r.sel_depth, r.multipv, score, kind, static_cast<unsigned long long>(r.nodes), nps,
@@ -439,8 +452,8 @@ move book_move() {
 
 // The playing search's limits from a request and its plan, of which `spent_ms` is used already: its
 // own time budgets from the clock, the plan's hard limit for a fixed move time.
-play::search_limits playing_search_limits(const go_request& request, const search_plan& plan, int spent_ms) {
-    play::search_limits l;
+search_limits playing_search_limits(const go_request& request, const search_plan& plan, int spent_ms) {
+    search_limits l;
     if (request.depth || request.mate || plan.depth == SHORTEST_SEARCH_DEPTH) l.depth = plan.depth;
     if (request.mate) l.mate = *request.mate;
     if (plan.nodes) l.nodes = static_cast<uint64_t>(*plan.nodes);
@@ -462,31 +475,30 @@ void attach_play_table() {
     if (!play_table.attached()) play_table.attach(hashtable, HASH_TABLE_BYTES);
 }
 
-// Runs the playing search under the running request; its move (NULL_MOVE when it has none).
-move search_with_playing_search(int spent_ms) {
+// Runs the playing search under the running limits; its move (NULL_MOVE when it has none).
+move search_with_playing_search() {
     attach_play_table();
     uci_listener listener;
-    return play::run_search(play_worker, play_table, playing_search_limits(running_request, running_plan, spent_ms),
-                            listener)
-        .best;
+    return play::run_search(play_worker, play_table, running_limits, listener).best;
 }
 
-// Searches under the running plan, of which `spent_ms` is used already; the best move, or the first
-// legal one when the search was stopped before it found any.
+// Searches under the running plan, of which `spent_ms` is used already: the limits of the chosen
+// search as one value, then the search; the best move, or the first legal one when the search was
+// stopped before it found any.
 move search_for_move(int spent_ms) {
     if (search_choice == search_kind::full) {
-        const move best = search_with_playing_search(spent_ms);
+        running_limits = playing_search_limits(running_request, running_plan, spent_ms);
+        const move best = search_with_playing_search();
         return best != NULL_MOVE ? best : first_legal_move();
     }
-    clock_ms = 0;
-    apply_plan_limits(running_plan, spent_ms);
-    output_mode = OUTPUT_REPORT;
-    iteration_report = report_iteration;
-    search_poll = poll_during_search;
+    running_limits = classic_search_limits(running_plan, spent_ms);
+    apply_classic_limits(running_limits);
+    classic_uci_lines lines;
+    search_output = &lines;
     searched_nodes = 0;
     nodes_seen = 0;
     think_by_search();
-    search_poll = nullptr;
+    search_output = nullptr;
     soft_stop_ms = 0;
     return pv[0][0] != NULL_MOVE ? pv[0][0] : first_legal_move();
 }

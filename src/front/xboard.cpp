@@ -21,7 +21,7 @@
 
 namespace {
 
-int post_mode = OUTPUT_NONE;
+search_listener* post_lines = nullptr;
 
 // Reads a line's number by the pattern "<command> %d": the command word must open the line.
 bool read_pattern_number(const char* line, const char* command, int& value) {
@@ -57,7 +57,7 @@ void command_time(const char* line) {
 
 // Thinks and shows the move it would play, without playing it.
 void command_hint() {
-    output_mode = OUTPUT_NONE;
+    search_output = nullptr;
     think();
     if (pv[0][0] != NULL_MOVE) std::printf("Hint: %s\n", move_to_text(pv[0][0]));
 }
@@ -70,7 +70,7 @@ void claim_game_too_long() { std::printf("1/2-1/2 {game too long}\n"); }
 
 // The computer plays the side to move, with thinking lines when "post" asked for them.
 void computer_move() {
-    if (play_computer_move(post_mode, announce_move) == play_outcome::history_full) claim_game_too_long();
+    if (play_computer_move(post_lines, announce_move) == play_outcome::history_full) claim_game_too_long();
 }
 
 // A line that is no command: a move read from the line itself.
@@ -136,8 +136,8 @@ constexpr xboard_command COMMANDS[] = {
          takeback();
      },
      false},
-    {"post", [](const char*) { post_mode = OUTPUT_XBOARD; }, false},
-    {"nopost", [](const char*) { post_mode = OUTPUT_NONE; }, false},
+    {"post", [](const char*) { post_lines = &xboard_thinking_lines(); }, false},
+    {"nopost", [](const char*) { post_lines = nullptr; }, false},
     {"his", [](const char*) { print_history(); }, false},
 };
 
@@ -168,14 +168,14 @@ bool first_word(const char* line, char* word) {
 }  // namespace
 
 // Thinking lines off, as the process starts.
-void reset_xboard_state() { post_mode = OUTPUT_NONE; }
+void reset_xboard_state() { post_lines = nullptr; }
 
 // The protocol loop: flush, let the computer move if it plays the side to move, else read and run a line.
 void xboard() {
     std::signal(SIGINT, SIG_IGN);
     std::printf("\n");
     setup_start_position();
-    post_mode = OUTPUT_NONE;
+    post_lines = nullptr;
     computer_side = EMPTY;
     char line[INPUT_BUFFER_SIZE];
     char word[INPUT_BUFFER_SIZE];

@@ -58,9 +58,7 @@ constexpr const char* BENCH_POSITIONS[] = {
 // Hears nothing and never stops the search.
 class silent_listener : public search_listener {
 public:
-    void iteration(const iteration_report&) override {}
-    void current_move(int, move, int) override {}
-    bool poll() override { return false; }
+    void iteration(const search_report&) override {}
 };
 
 }  // namespace

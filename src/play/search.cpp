@@ -494,12 +494,13 @@ void sort_root_moves(worker& w, int from) {
 }
 
 // Tells the listener of a line: the best one after an iteration, or a bound within one.
-void report_line(worker& w, int depth, const root_move& rm, int score, bound kind) {
-    iteration_report r{};
+void report_line(worker& w, int depth, const root_move& rm, int score, score_bound kind) {
+    search_report r{};
     r.depth = depth;
     r.sel_depth = std::max(rm.sel_depth, depth);
     r.multipv = 1;
     r.score = score;
+    r.mate_moves = is_mate_score(score) ? mate_in_moves(score) : 0;
     r.kind = kind;
     r.nodes = w.nodes;
     r.time_ms = ms_since(w.start_ms);
@@ -530,11 +531,11 @@ bool search_iteration(worker& w, int depth) {
         sort_root_moves(w, w.pv_index);
         if (w.stop) return false;
         if (v <= alpha) {
-            report_line(w, depth, w.root_moves[0], v, bound::upper);
+            report_line(w, depth, w.root_moves[0], v, score_bound::upper);
             beta = (alpha + beta) / 2;
             alpha = std::max(v - delta, -SCORE_INFINITE);
         } else if (v >= beta) {
-            report_line(w, depth, w.root_moves[0], v, bound::lower);
+            report_line(w, depth, w.root_moves[0], v, score_bound::lower);
             beta = std::min(v + delta, SCORE_INFINITE);
         } else {
             return true;
@@ -612,11 +613,11 @@ search_result run_search(worker& w, transposition_table& table, const search_lim
         const bool finished = search_iteration(w, depth);
         if (!finished) {
             // The line to play as the interrupted iteration left it.
-            if (result.depth > 0) report_line(w, result.depth, w.root_moves[0], root_score(w.root_moves[0]), bound::exact);
+            if (result.depth > 0) report_line(w, result.depth, w.root_moves[0], root_score(w.root_moves[0]), score_bound::exact);
             break;
         }
         result.depth = depth;
-        report_line(w, depth, w.root_moves[0], w.root_moves[0].score, bound::exact);
+        report_line(w, depth, w.root_moves[0], w.root_moves[0].score, score_bound::exact);
         instability = instability * INSTABILITY_DECAY + w.best_move_changes + (w.root_moves[0].m != best_before ? 1 : 0);
         if (limits_reached(w, depth, depth > 1 ? instability : 0.0)) break;
         w.previous_best_score = w.previous_best_score == SCORE_NONE

@@ -7,11 +7,11 @@
 
 #include "play/evaluate.h"
 #include "play/history.h"
-#include "play/limits.h"
-#include "play/listener.h"
 #include "play/score.h"
 #include "play/table.h"
 #include "rules/position.h"
+#include "rules/search_limits.h"
+#include "rules/search_listener.h"
 
 namespace play {
 
