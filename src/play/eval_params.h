@@ -29,15 +29,11 @@ struct score_pair {
 constexpr std::array<int, PIECE_KINDS> MOBILITY_COUNTS = [] {
     std::array<int, PIECE_KINDS> t{};
     for (int s = 0; s < SQUARES; ++s) {
-        const int knight = __builtin_popcountll(static_cast<uint64_t>(knight_sets[s])) +
-                           __builtin_popcountll(static_cast<uint64_t>(knight_sets[s] >> SET_HALF_BITS));
-        auto count = [](square_set x) {
-            return __builtin_popcountll(static_cast<uint64_t>(x)) + __builtin_popcountll(static_cast<uint64_t>(x >> SET_HALF_BITS));
-        };
-        const int diagonal = count(diagonal_sets[s]);
-        const int line = count(line_sets[s]);
+        const int knight = count_squares(knight_sets[s]);
+        const int diagonal = count_squares(diagonal_sets[s]);
+        const int line = count_squares(line_sets[s]);
         const int reach[PIECE_KINDS] = {0, knight, diagonal, line, diagonal + knight, line + knight, diagonal + line,
-                                        count(king_sets[s])};
+                                        count_squares(king_sets[s])};
         for (int p = 0; p < PIECE_KINDS; ++p)
             if (reach[p] + 1 > t[p]) t[p] = reach[p] + 1;
     }

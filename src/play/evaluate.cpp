@@ -76,10 +76,6 @@ inline constexpr std::array<std::array<square_set, SQUARES>, 2> support_span = [
     return t;
 }();
 
-inline int count_squares(square_set x) {
-    return __builtin_popcountll(static_cast<uint64_t>(x)) + __builtin_popcountll(static_cast<uint64_t>(x >> SET_HALF_BITS));
-}
-
 // The squares side c's pawns attack.
 inline square_set pawn_attacks(int c, square_set pawns) {
     const square_set not_a = pawns & ~file_sets[0];

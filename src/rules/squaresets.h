@@ -33,6 +33,18 @@ constexpr square_set square_bit(int s) { return single_square_sets[s]; }
     return SET_HALF_BITS - 1 - __builtin_clzll(static_cast<uint64_t>(x));
 }
 
+// The number of squares in a set. The portable build has no population-count instruction, and the
+// library routine the compiler calls instead costs more than these few shifts and masks.
+[[gnu::always_inline]] constexpr int count_squares(square_set x) {
+    auto count64 = [](uint64_t v) {
+        v = v - ((v >> 1) & 0x5555555555555555ULL);
+        v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+        v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+        return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
+    };
+    return count64(static_cast<uint64_t>(x)) + count64(static_cast<uint64_t>(x >> SET_HALF_BITS));
+}
+
 // ---------------------------------------------------------------- rays
 
 // The eight ray directions: the four lines, then the four diagonals, each in the order of
