@@ -30,7 +30,7 @@ clean:
 PREFIX ?= /usr/local
 install:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target keldra
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target keldra keldra_documents
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
 
 # The Debian package build-pkg/keldra_<version>_<arch>.deb (program in /usr/games, hardened with

@@ -6,6 +6,8 @@
 #
 # An option without a text there gets a warning and its type and values alone.
 
+cmake_minimum_required(VERSION 3.20)
+
 set(OPTIONS_MARK [[.\" The UCI options the engine announces go here.]])
 
 # The engine's option lines.
@@ -50,9 +52,10 @@ function(values_sentence type default min max vars result)
   set(${result} "${sentence}" PARENT_SCOPE)
 endfunction()
 
-# The lines of the texts, semicolons kept (a CMake list would split on them).
+# The lines of the texts, their semicolons held as SEMICOLON while they are list elements.
+set(SEMICOLON "<semicolon>")
 file(READ "${DESCRIPTIONS}" descriptions)
-string(REPLACE ";" "\\;" descriptions "${descriptions}")
+string(REPLACE ";" "${SEMICOLON}" descriptions "${descriptions}")
 string(REPLACE "\n" ";" description_lines "${descriptions}")
 list(FILTER description_lines EXCLUDE REGEX "^(#|$)")
 set(entries "")
@@ -87,6 +90,7 @@ foreach(line IN LISTS option_lines)
     if(at EQUAL 0)
       string(LENGTH "${name}\t" skip)
       string(SUBSTRING "${description}" ${skip} -1 description)
+      string(REPLACE "${SEMICOLON}" ";" description "${description}")
       string(APPEND text "${description}\n")
     endif()
   endforeach()

@@ -1,7 +1,7 @@
 # Installation and the Debian package: where each file goes, and the folder in which the engine
 # looks for its opening books when they are not in its working directory.
 #
-#   cmake -DCMAKE_INSTALL_PREFIX=/opt/keldra ...   then   DESTDIR=/tmp/stage cmake --install .
+#   cmake -DCMAKE_INSTALL_PREFIX=$HOME/.local ...   then   DESTDIR=/tmp/stage cmake --install .
 #
 # The prefix is fixed when the program is built (the book folder is compiled in): give it at
 # configure time, not to `cmake --install --prefix`. DESTDIR only stages the files elsewhere.
