@@ -120,14 +120,27 @@ if(KELDRA_DEBIAN_LAYOUT)
   message(STATUS "Maintainer of the package: ${KELDRA_PACKAGE_MAINTAINER}")
   configure_file(doc/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
 
-  # The tools the package build calls: without them CPack would leave out the Depends line.
-  foreach(tool dpkg-buildflags dpkg-shlibdeps file)
+  # The tools the package build calls, each with the package that brings it: without them CPack
+  # would build a package with no Depends line.
+  set(missing_tools "")
+  set(missing_packages "")
+  foreach(tool_and_package dpkg-buildflags:dpkg-dev dpkg-shlibdeps:dpkg-dev file:file)
+    string(REPLACE ":" ";" tool_and_package "${tool_and_package}")
+    list(GET tool_and_package 0 tool)
+    list(GET tool_and_package 1 package)
     string(MAKE_C_IDENTIFIER "${tool}" tool_variable)
     find_program(${tool_variable}_PROGRAM ${tool})
     if(NOT ${tool_variable}_PROGRAM)
-      message(FATAL_ERROR "The Debian package needs ${tool}: apt-get install dpkg-dev file")
+      list(APPEND missing_tools ${tool})
+      list(APPEND missing_packages ${package})
     endif()
   endforeach()
+  if(missing_tools)
+    list(REMOVE_DUPLICATES missing_packages)
+    list(JOIN missing_tools ", " missing_tools)
+    list(JOIN missing_packages " " missing_packages)
+    message(FATAL_ERROR "The Debian package needs ${missing_tools}: apt-get install ${missing_packages}")
+  endif()
 
   # Debian's hardening flags, all of them (fortified functions, stack protector, read-only
   # relocations bound at start-up), without its -g and -O2: the release build keeps its own -O3.
