@@ -96,7 +96,7 @@ uci-latency: build
 # TUNE_GAMES games on TUNE_JOBS processes (about a million positions), into build/tune/, then the fit
 # with TUNE_JOBS threads, which rewrites src/play/eval_weights.h. Rebuild afterwards.
 TUNE_JOBS ?= $(JOBS)
-TUNE_SHARDS ?= 100
+TUNE_SHARDS ?= 125
 TUNE_GAMES ?= 100
 TUNE_NODES ?= 5000
 TUNE_SEED ?= 1
