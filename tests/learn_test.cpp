@@ -195,7 +195,7 @@ TEST(LearnFit, CentringTheTablesKeepsEveryScore) {
     const auto set = fit_fixture();
     learn::weight_vector w = varied_weights();
     const std::vector<double> before = scores(*set, w);
-    learn::center_tables(w, set->presence);
+    learn::center_tables(w, set->presence, std::vector<bool>(learn::WEIGHT_SLOTS, false));
     const std::vector<double> after = scores(*set, w);
     for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-6) << FIT_POSITIONS[i];
     // The pawn table's middle-game mean over the data is now zero; its value went into the material.

@@ -3,8 +3,9 @@
 
 namespace learn {
 
+// A win for the side the verdict names, else a draw.
 game_result verdict_result(verdict v) {
-    return v == verdict::white_wins ? game_result::white_wins
+    return v == verdict::white_wins   ? game_result::white_wins
            : v == verdict::black_wins ? game_result::black_wins
                                       : game_result::draw;
 }

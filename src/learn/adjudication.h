@@ -8,9 +8,9 @@
 namespace learn {
 
 struct adjudication_rules {
-    int win_score = 1000;     // a win: every score of the last win_plies moves beyond this, one side
+    int win_score = 1000;  // a win: every score of the last win_plies moves beyond this, one side
     int win_plies = 8;
-    int quiet_score = 10;     // a draw: every score of the last quiet_plies moves within this ...
+    int quiet_score = 10;  // a draw: every score of the last quiet_plies moves within this ...
     int quiet_plies = 12;
     int quiet_from_ply = 80;  // ... once the game is this many plies long
     int max_plies = 400;      // a draw once the game is this long

@@ -20,6 +20,7 @@ std::string program_name(const char* path) {
 
 }  // namespace
 
+// Sorts the words into known options with their values and plain arguments, noting the first fault.
 command_line::command_line(int argc, char** argv, std::initializer_list<const char*> names) {
     const std::set<std::string> known(names.begin(), names.end());
     typed_ = program_name(argc > 0 ? argv[0] : "");
@@ -43,11 +44,13 @@ command_line::command_line(int argc, char** argv, std::initializer_list<const ch
     }
 }
 
+// The value as given.
 std::string command_line::text(const char* name, const char* fallback) const {
     const auto found = values_.find(name);
     return found != values_.end() ? found->second : fallback;
 }
 
+// The value read as an unsigned decimal number.
 uint64_t command_line::number(const char* name, uint64_t fallback, uint64_t low) {
     const auto found = values_.find(name);
     if (found == values_.end()) return fallback;
@@ -56,12 +59,14 @@ uint64_t command_line::number(const char* name, uint64_t fallback, uint64_t low)
     errno = 0;
     const unsigned long long value = std::strtoull(text, &end, 10);
     if (end == text || *end != '\0' || errno != 0 || text[0] == '-' || value < low) {
-        if (fault_.empty()) fault_ = "--" + std::string(name) + " needs a whole number of at least " + std::to_string(low);
+        if (fault_.empty())
+            fault_ = "--" + std::string(name) + " needs a whole number of at least " + std::to_string(low);
         return fallback;
     }
     return value;
 }
 
+// The value read as a decimal real.
 double command_line::real(const char* name, double fallback) {
     const auto found = values_.find(name);
     if (found == values_.end()) return fallback;

@@ -47,15 +47,18 @@ bool read_integer(const char* text, long long& out) {
 
 }  // namespace
 
+// White's share of the point.
 double result_value(game_result r) {
     return r == game_result::white_wins ? 1.0 : r == game_result::draw ? 0.5 : 0.0;
 }
 
+// "<fen> | <result> | <score>\n".
 int format_sample_line(char* buf, size_t size, const char* fen, game_result result, int score) {
     return std::snprintf(buf, size, "%s%s%s%s%d\n", fen, FIELD_SEPARATOR, RESULT_TEXTS[static_cast<int>(result)],
                          FIELD_SEPARATOR, score);
 }
 
+// The three fields, each checked: a FEN text, one of the three results, a whole number.
 bool parse_sample_line(const char* line, data_sample& out) {
     char result[8];
     char score[16];
@@ -70,18 +73,23 @@ bool parse_sample_line(const char* line, data_sample& out) {
     return true;
 }
 
+// "# keldra-datagen seed=... variant=...\n".
 int format_provenance_line(char* buf, size_t size, const data_provenance& p) {
-    return std::snprintf(buf, size, "%sseed=%" PRIu64 " shard=%" PRIu64 " games=%d nodes=%" PRIu64 " eval=%s variant=%s\n",
+    return std::snprintf(buf, size,
+                         "%sseed=%" PRIu64 " shard=%" PRIu64 " games=%d nodes=%" PRIu64 " eval=%s variant=%s\n",
                          PROVENANCE_TAG, p.seed, p.shard, p.games, p.nodes, p.evaluation, p.variant);
 }
 
+// The six settings after the tag, all of them.
 bool parse_provenance_line(const char* line, data_provenance& out) {
     const size_t tag = std::strlen(PROVENANCE_TAG);
     if (std::strncmp(line, PROVENANCE_TAG, tag) != 0) return false;
-    return std::sscanf(line + tag, "seed=%" SCNu64 " shard=%" SCNu64 " games=%d nodes=%" SCNu64 " eval=%15s variant=%15s",
+    return std::sscanf(line + tag,
+                       "seed=%" SCNu64 " shard=%" SCNu64 " games=%d nodes=%" SCNu64 " eval=%15s variant=%15s",
                        &out.seed, &out.shard, &out.games, &out.nodes, out.evaluation, out.variant) == 6;
 }
 
+// A line that is blank or starts (after blanks) with '#'.
 bool is_comment_line(const char* line) {
     while (*line == ' ' || *line == '\t') ++line;
     return *line == '#' || *line == '\0' || *line == '\n' || *line == '\r';

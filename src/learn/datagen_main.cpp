@@ -43,12 +43,13 @@ bool read_settings(learn::command_line& line, run_settings& s) {
     s.game.nodes = p.nodes;
     std::snprintf(p.evaluation, sizeof p.evaluation, "%s", eval.c_str());
     std::snprintf(p.variant, sizeof p.variant, "%s", variant.c_str());
-    const char* fault = !line.fault().empty()                                     ? line.fault().c_str()
-                        : s.out.empty()                                           ? "--out FILE is needed"
-                        : !line.plain().empty()                                   ? "no plain argument is taken"
-                        : eval != "classic" && eval != "learned"                  ? "--eval is classic or learned"
-                        : variant != "both" && variant != "gothic" && variant != "capablanca" ? "--variant is both, gothic or capablanca"
-                                                                                  : nullptr;
+    const char* fault = !line.fault().empty()                    ? line.fault().c_str()
+                        : s.out.empty()                          ? "--out FILE is needed"
+                        : !line.plain().empty()                  ? "no plain argument is taken"
+                        : eval != "classic" && eval != "learned" ? "--eval is classic or learned"
+                        : variant != "both" && variant != "gothic" && variant != "capablanca"
+                            ? "--variant is both, gothic or capablanca"
+                            : nullptr;
     if (fault != nullptr) {
         std::fprintf(stderr, "keldra-datagen: %s\n%s", fault, USAGE);
         return false;
@@ -96,8 +97,8 @@ void log_progress(const run_settings& s, int games, const tally& t, double secon
                  seconds > 0 ? static_cast<double>(t.positions) / seconds : 0.0);
     if (!final) return;
     std::fprintf(stderr, "shard %llu: %.1f plies a game, openings drawn again %d; ends:",
-                 static_cast<unsigned long long>(s.provenance.shard), games > 0 ? static_cast<double>(t.plies) / games : 0.0,
-                 t.openings_redrawn);
+                 static_cast<unsigned long long>(s.provenance.shard),
+                 games > 0 ? static_cast<double>(t.plies) / games : 0.0, t.openings_redrawn);
     for (int e = 0; e < static_cast<int>(learn::game_end::END_KINDS); ++e)
         std::fprintf(stderr, "%s %s %d", e > 0 ? "," : "", learn::GAME_END_NAMES[e], t.ends[e]);
     std::fprintf(stderr, "\n");
@@ -140,6 +141,7 @@ bool run_shard(const run_settings& s, std::FILE* out) {
 
 }  // namespace
 
+// Reads the options, readies the position tables and both evaluations, and writes the shard.
 int main(int argc, char** argv) {
     learn::command_line line(argc, argv, {"seed", "shard", "games", "nodes", "eval", "variant", "out"});
     run_settings s;

@@ -17,10 +17,13 @@ constexpr double SCALE_TOLERANCE = 1e-4;
 const double GOLDEN_SECTION = (std::sqrt(5.0) - 1.0) / 2.0;
 
 // The slope of the logistic at its expected result `e`, per centipawn.
-inline double logistic_slope(double k, double e) { return k * std::log(10.0) / 400.0 * e * (1.0 - e); }
+inline double logistic_slope(double k, double e) {
+    return k * std::log(10.0) / 400.0 * e * (1.0 - e);
+}
 
 }  // namespace
 
+// EVAL_WEIGHTS, pair by pair.
 weight_vector compiled_weights() {
     weight_vector w(WEIGHT_SLOTS);
     for (int i = 0; i < play::PARAM_COUNT; ++i) {
@@ -30,10 +33,16 @@ weight_vector compiled_weights() {
     return w;
 }
 
+// Room for one gradient per thread, made once.
 error_model::error_model(const trace_set& set, size_t begin, size_t end, int threads)
-    : set_(set), begin_(begin), end_(end), threads_(std::max(1, threads)),
+    : set_(set),
+      begin_(begin),
+      end_(end),
+      threads_(std::max(1, threads)),
       partial_gradients_(static_cast<size_t>(threads_), weight_vector(WEIGHT_SLOTS)) {}
 
+// Each position's score from its coefficients, its miss against the label, and the miss's slope
+// added into the gradient.
 double error_model::part(size_t from, size_t to, const weight_vector& w, const fit_labels& labels,
                          weight_vector* gradient) const {
     const double* weights = w.data();
@@ -97,13 +106,19 @@ double error_model::run(const weight_vector& w, const fit_labels& labels, weight
     return total / static_cast<double>(count);
 }
 
-double error_model::error(const weight_vector& w, const fit_labels& labels) const { return run(w, labels, nullptr); }
+// The error alone.
+double error_model::error(const weight_vector& w, const fit_labels& labels) const {
+    return run(w, labels, nullptr);
+}
 
-double error_model::error_and_gradient(const weight_vector& w, const fit_labels& labels, weight_vector& gradient) const {
+// The error and its gradient.
+double error_model::error_and_gradient(const weight_vector& w, const fit_labels& labels,
+                                       weight_vector& gradient) const {
     gradient.resize(WEIGHT_SLOTS);
     return run(w, labels, &gradient);
 }
 
+// Narrows [SCALE_LOW, SCALE_HIGH] by the golden section until it is SCALE_TOLERANCE wide.
 double fit_scale(const error_model& model, const weight_vector& w) {
     auto error_at = [&](double k) {
         fit_labels labels;
@@ -134,15 +149,19 @@ double fit_scale(const error_model& model, const weight_vector& w) {
     return (low + high) / 2;
 }
 
-void add_pull_to_zero(const weight_vector& w, double strength, const std::vector<bool>& pulled, weight_vector& gradient) {
+// 2 x strength x w for every pulled slot.
+void add_pull_to_zero(const weight_vector& w, double strength, const std::vector<bool>& pulled,
+                      weight_vector& gradient) {
     if (strength == 0) return;
     for (size_t i = 0; i < w.size(); ++i)
         if (pulled[i]) gradient[i] += 2 * strength * w[i];
 }
 
+// Running means start at zero.
 adam_optimizer::adam_optimizer(const adam_settings& settings, const std::vector<bool>& frozen)
     : settings_(settings), frozen_(frozen), mean_(WEIGHT_SLOTS, 0.0), square_mean_(WEIGHT_SLOTS, 0.0) {}
 
+// One step of every free weight by its bias-corrected running means.
 void adam_optimizer::step(weight_vector& w, const weight_vector& gradient) {
     ++steps_;
     const double mean_correction = 1.0 - std::pow(settings_.beta1, static_cast<double>(steps_));

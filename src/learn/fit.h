@@ -22,7 +22,9 @@ weight_vector compiled_weights();
 
 // The expected result of a score (centipawns, White's view) by the logistic of scale k:
 // 1 / (1 + 10^(-k * score / 400)).
-inline double expected_result(double k, double score) { return 1.0 / (1.0 + std::exp(-k * std::log(10.0) / 400.0 * score)); }
+inline double expected_result(double k, double score) {
+    return 1.0 / (1.0 + std::exp(-k * std::log(10.0) / 400.0 * score));
+}
 
 // What a position's label is: the game's result, mixed with the expected result of the search's
 // score when score_weight > 0.
@@ -43,7 +45,8 @@ public:
 
 private:
     // One thread's share: its squared-error sum, and with `gradient` its gradient sum (unscaled).
-    double part(size_t from, size_t to, const weight_vector& w, const fit_labels& labels, weight_vector* gradient) const;
+    double part(size_t from, size_t to, const weight_vector& w, const fit_labels& labels,
+                weight_vector* gradient) const;
     double run(const weight_vector& w, const fit_labels& labels, weight_vector* gradient) const;
 
     const trace_set& set_;
@@ -58,7 +61,8 @@ double fit_scale(const error_model& model, const weight_vector& w);
 
 // Adds the slope of the penalty strength x (sum of the squares of the weights `pulled` marks) to a
 // gradient: a pull towards zero that keeps rarely seen weights from wandering on noise.
-void add_pull_to_zero(const weight_vector& w, double strength, const std::vector<bool>& pulled, weight_vector& gradient);
+void add_pull_to_zero(const weight_vector& w, double strength, const std::vector<bool>& pulled,
+                      weight_vector& gradient);
 
 // Adam: each weight moves by its own step from running means of its gradient and of its square.
 struct adam_settings {

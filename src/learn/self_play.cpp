@@ -92,10 +92,14 @@ bool ended_by_rule(game_end& end, game_result& result) {
         return true;
     }
     result = game_result::draw;
-    if (count_repetitions() >= THREEFOLD_EARLIER) end = game_end::repetition;
-    else if (fifty_count >= FIFTY_MOVE_LIMIT) end = game_end::fifty_moves;
-    else if (only_bare_minors()) end = game_end::bare_minor;
-    else return false;
+    if (count_repetitions() >= THREEFOLD_EARLIER)
+        end = game_end::repetition;
+    else if (fifty_count >= FIFTY_MOVE_LIMIT)
+        end = game_end::fifty_moves;
+    else if (only_bare_minors())
+        end = game_end::bare_minor;
+    else
+        return false;
     return true;
 }
 
@@ -134,11 +138,14 @@ bool quiet_end_of_line(const move* line, int length, char* fen) {
 
 }  // namespace
 
-self_play_engine::self_play_engine() : worker_(new play::worker{}), table_memory_(std::aligned_alloc(play::CLUSTER_BYTES, GAME_TABLE_BYTES)) {
+// The worker on the heap (it is large) and a zeroed table.
+self_play_engine::self_play_engine()
+    : worker_(new play::worker{}), table_memory_(std::aligned_alloc(play::CLUSTER_BYTES, GAME_TABLE_BYTES)) {
     std::memset(table_memory_, 0, GAME_TABLE_BYTES);
     table_.attach(table_memory_, GAME_TABLE_BYTES);
 }
 
+// Frees the table and the worker.
 self_play_engine::~self_play_engine() {
     table_.attach(nullptr, 0);
     std::free(table_memory_);
@@ -175,7 +182,8 @@ void self_play_engine::play_game(const game_settings& settings, const char* star
             continue;
         first_search = false;
         kept_position kept;
-        if (listener.length > 0 && !play::is_mate_score(found.score) && quiet_end_of_line(listener.line, listener.length, kept.fen)) {
+        if (listener.length > 0 && !play::is_mate_score(found.score) &&
+            quiet_end_of_line(listener.line, listener.length, kept.fen)) {
             kept.score = white_score;
             out.positions.push_back(kept);
         }

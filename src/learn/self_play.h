@@ -27,8 +27,17 @@ struct game_settings {
 };
 
 // How a game ended.
-enum class game_end { mate, stalemate, repetition, fifty_moves, bare_minor, adjudicated_win, adjudicated_draw,
-                      too_long, END_KINDS };
+enum class game_end {
+    mate,
+    stalemate,
+    repetition,
+    fifty_moves,
+    bare_minor,
+    adjudicated_win,
+    adjudicated_draw,
+    too_long,
+    END_KINDS
+};
 
 // The names of the ends, as the generator's log prints them.
 constexpr const char* GAME_END_NAMES[static_cast<int>(game_end::END_KINDS)] = {
@@ -43,8 +52,8 @@ struct kept_position {
 struct played_game {
     game_result result;
     game_end end;
-    int plies;                // from the start position, the opening included
-    int openings_drawn;       // openings tried, the one played included
+    int plies;           // from the start position, the opening included
+    int openings_drawn;  // openings tried, the one played included
     std::vector<kept_position> positions;
 };
 

@@ -24,8 +24,8 @@ double pack_position(const play::eval_trace& trace, const data_sample& sample, t
     traced_position p{};
     p.first = static_cast<uint32_t>(set.entries.size());
     p.mg_share = static_cast<float>(trace.phase) / play::MAX_PHASE;
-    p.eg_share = static_cast<float>(trace.scale) / play::SCALE_FULL * static_cast<float>(play::MAX_PHASE - trace.phase) /
-                 play::MAX_PHASE;
+    p.eg_share = static_cast<float>(trace.scale) / play::SCALE_FULL *
+                 static_cast<float>(play::MAX_PHASE - trace.phase) / play::MAX_PHASE;
     p.result = static_cast<float>(sample.result);
     p.score = static_cast<float>(sample.score);
     double mg = 0;
@@ -56,6 +56,7 @@ void trace_sample(const data_sample& sample, trace_set& set) {
 
 }  // namespace
 
+// Line by line: provenance comments kept, other comments skipped, every sample traced.
 bool load_data_file(const char* path, trace_set& set, std::string& fault) {
     std::FILE* in = std::fopen(path, "r");
     if (in == nullptr) {

@@ -101,15 +101,15 @@ bool read_settings(learn::command_line& line, tune_settings& s) {
     s.score_weight = line.real("score-weight", 0);
     s.adam.rate = line.real("rate", s.adam.rate);
     s.pull = line.real("pull", DEFAULT_PULL);
-    const char* fault = !line.fault().empty()                   ? line.fault().c_str()
-                        : s.out.empty()                         ? "--out FILE is needed"
-                        : line.plain().empty()                  ? "no data file given"
-                        : s.holdout < 0 || s.holdout >= 1       ? "--holdout is a fraction below 1"
+    const char* fault = !line.fault().empty()                      ? line.fault().c_str()
+                        : s.out.empty()                            ? "--out FILE is needed"
+                        : line.plain().empty()                     ? "no data file given"
+                        : s.holdout < 0 || s.holdout >= 1          ? "--holdout is a fraction below 1"
                         : s.score_weight < 0 || s.score_weight > 1 ? "--score-weight is between 0 and 1"
-                        : s.scale < 0                           ? "--scale is positive"
-                        : s.adam.rate <= 0                      ? "--rate is positive"
-                        : s.pull < 0                            ? "--pull is not negative"
-                                                                : nullptr;
+                        : s.scale < 0                              ? "--scale is positive"
+                        : s.adam.rate <= 0                         ? "--rate is positive"
+                        : s.pull < 0                               ? "--pull is not negative"
+                                                                   : nullptr;
     if (fault != nullptr) {
         std::fprintf(stderr, "keldra-tune: %s\n%s", fault, USAGE);
         return false;
@@ -117,6 +117,7 @@ bool read_settings(learn::command_line& line, tune_settings& s) {
     return freeze_groups(line.text("freeze", ""), s);
 }
 
+// Seconds since `start`.
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -131,8 +132,9 @@ bool load_all(const std::vector<std::string>& files, learn::trace_set& set) {
             return false;
         }
     }
-    std::printf("read %zu positions (%zu coefficients, %.1f a position) from %zu files in %.1f s\n", set.positions.size(),
-                set.entries.size(), set.positions.empty() ? 0.0 : static_cast<double>(set.entries.size()) / set.positions.size(),
+    std::printf("read %zu positions (%zu coefficients, %.1f a position) from %zu files in %.1f s\n",
+                set.positions.size(), set.entries.size(),
+                set.positions.empty() ? 0.0 : static_cast<double>(set.entries.size()) / set.positions.size(),
                 files.size(), seconds_since(start));
     for (const std::string& line : learn::describe_provenance(set.provenance)) std::printf("  %s\n", line.c_str());
     if (set.trace_mismatches > 0)
@@ -159,22 +161,11 @@ std::vector<bool> pulled_weights() {
     return pulled;
 }
 
-// Runs the fit and writes the file.
-int tune(const tune_settings& s, const learn::trace_set& set, const std::string& command) {
-    const size_t total = set.positions.size();
-    const size_t held = static_cast<size_t>(static_cast<double>(total) * s.holdout);
-    const learn::error_model fitted(set, 0, total - held, s.threads);
-    const learn::error_model held_out(set, total - held, total, s.threads);
+// Adam's epochs from the compiled weights, with the errors reported every so often.
+learn::weight_vector fit_weights(const tune_settings& s, const learn::error_model& fitted,
+                                 const learn::error_model& held_out, const learn::fit_labels& labels,
+                                 std::chrono::steady_clock::time_point start) {
     learn::weight_vector w = learn::compiled_weights();
-    learn::fit_labels labels;
-    const auto start = std::chrono::steady_clock::now();
-    labels.scale = s.scale > 0 ? s.scale : learn::fit_scale(fitted, w);
-    labels.score_weight = s.score_weight;
-    learn::fit_summary summary;
-    summary.fitted_before = fitted.error(w, labels);
-    summary.held_out_before = held_out.error(w, labels);
-    std::printf("K %.4f%s; error before: fitted %.6f, held out %.6f\n", labels.scale, s.scale > 0 ? " (given)" : " (fitted)",
-                summary.fitted_before, summary.held_out_before);
     learn::adam_optimizer adam(s.adam, s.frozen);
     learn::weight_vector gradient;
     const std::vector<bool> pulled = pulled_weights();
@@ -182,18 +173,38 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
         const double e = fitted.error_and_gradient(w, labels, gradient);
         learn::add_pull_to_zero(w, s.pull, pulled, gradient);
         adam.step(w, gradient);
-        if (epoch % s.report_every == 0 || epoch == s.epochs)
-            std::printf("epoch %d: fitted %.6f, held out %.6f, %.1f s\n", epoch, e, held_out.error(w, labels),
-                        seconds_since(start));
+        if (epoch % s.report_every != 0 && epoch != s.epochs) continue;
+        std::printf("epoch %d: fitted %.6f, held out %.6f, %.1f s\n", epoch, e, held_out.error(w, labels),
+                    seconds_since(start));
         std::fflush(stdout);
     }
-    learn::center_tables(w, set.presence);
-    const learn::weight_vector final_weights = learn::rounded(w);
-    summary.fitted_after = fitted.error(final_weights, labels);
-    summary.held_out_after = held_out.error(final_weights, labels);
+    return w;
+}
+
+// Fits K unless given, then the weights; centres, rounds and writes them with their provenance.
+int tune(const tune_settings& s, const learn::trace_set& set, const std::string& command) {
+    const size_t total = set.positions.size();
+    const size_t held = static_cast<size_t>(static_cast<double>(total) * s.holdout);
+    const learn::error_model fitted(set, 0, total - held, s.threads);
+    const learn::error_model held_out(set, total - held, total, s.threads);
+    const learn::weight_vector compiled = learn::compiled_weights();
+    const auto start = std::chrono::steady_clock::now();
+    learn::fit_labels labels;
+    labels.scale = s.scale > 0 ? s.scale : learn::fit_scale(fitted, compiled);
+    labels.score_weight = s.score_weight;
+    learn::fit_summary summary;
+    summary.fitted_before = fitted.error(compiled, labels);
+    summary.held_out_before = held_out.error(compiled, labels);
+    std::printf("K %.4f%s; error before: fitted %.6f, held out %.6f\n", labels.scale,
+                s.scale > 0 ? " (given)" : " (fitted)", summary.fitted_before, summary.held_out_before);
+    learn::weight_vector w = fit_weights(s, fitted, held_out, labels, start);
+    learn::center_tables(w, set.presence, s.frozen);
+    w = learn::rounded(w);
+    summary.fitted_after = fitted.error(w, labels);
+    summary.held_out_after = held_out.error(w, labels);
     std::printf("error after (integer weights): fitted %.6f, held out %.6f; fit took %.1f s\n", summary.fitted_after,
                 summary.held_out_after, seconds_since(start));
-    print_material(final_weights);
+    print_material(w);
     summary.files = set.files;
     summary.provenance = set.provenance;
     summary.fitted = fitted.size();
@@ -206,7 +217,7 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
     summary.threads = s.threads;
     summary.frozen = s.frozen_names;
     summary.command = command;
-    if (!learn::write_weights_file(s.out.c_str(), final_weights, summary)) {
+    if (!learn::write_weights_file(s.out.c_str(), w, summary)) {
         std::fprintf(stderr, "keldra-tune: cannot write %s\n", s.out.c_str());
         return 1;
     }
@@ -216,9 +227,11 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
 
 }  // namespace
 
+// Reads the options and the data, then fits and writes the weights.
 int main(int argc, char** argv) {
-    learn::command_line line(argc, argv, {"out", "threads", "epochs", "rate", "pull", "holdout", "scale",
-                                          "score-weight", "freeze", "report-every"});
+    learn::command_line line(
+        argc, argv,
+        {"out", "threads", "epochs", "rate", "pull", "holdout", "scale", "score-weight", "freeze", "report-every"});
     tune_settings s;
     if (!read_settings(line, s)) return 2;
     init_hashpieces();

@@ -20,24 +20,36 @@ bool reachable(int kind, int square) {
     return kind != PAWN || (rank != 0 && rank != RANKS - 1);
 }
 
-// Moves the presence-weighted mean of `count` weights from `first` (those `use` admits) into `material`
-// (none when it is negative), the middle-game and the endgame values each by their own presence.
+// The weights of one table moved by the mean of their values, weighted by their presence, into a
+// material value; each half (middle game, endgame) by its own presence.
+struct table_run {
+    int first;     // the table's first weight
+    int count;     // its weights
+    int material;  // the material weight that takes the mean; -1: none (the king's)
+};
+
+// Moves the mean of the run's weights that `use` admits into its material value, unless a slot of the
+// half concerned is frozen.
 template <typename Admits>
-void center_run(weight_vector& w, const std::vector<double>& presence, int first, int count, int material, Admits use) {
+void center_run(weight_vector& w, const std::vector<double>& presence, const std::vector<bool>& frozen,
+                const table_run& run, Admits use) {
     for (size_t half = 0; half < 2; ++half) {
+        const size_t material = 2 * static_cast<size_t>(run.material) + half;
+        bool fixed = run.material >= 0 && frozen[material];
         double sum = 0;
         double weight = 0;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < run.count; ++i) {
             if (!use(i)) continue;
-            const size_t slot = 2 * static_cast<size_t>(first + i) + half;
+            const size_t slot = 2 * static_cast<size_t>(run.first + i) + half;
+            fixed = fixed || frozen[slot];
             sum += w[slot] * presence[slot];
             weight += presence[slot];
         }
-        if (weight == 0) continue;
+        if (weight == 0 || fixed) continue;
         const double mean = sum / weight;
-        for (int i = 0; i < count; ++i)
-            if (use(i)) w[2 * static_cast<size_t>(first + i) + half] -= mean;
-        if (material >= 0) w[2 * static_cast<size_t>(material) + half] += mean;
+        for (int i = 0; i < run.count; ++i)
+            if (use(i)) w[2 * static_cast<size_t>(run.first + i) + half] -= mean;
+        if (run.material >= 0) w[material] += mean;
     }
 }
 
@@ -61,44 +73,49 @@ void write_header(std::FILE* out, const fit_summary& s) {
                  "// The playing evaluation's weights, as the tuner writes them: one (middle game, endgame) pair per\n"
                  "// weight, in the order of the groups of play/eval_params.h.\n"
                  "// Provenance: written by keldra-tune (`make tune` makes it again), do not edit by hand.\n");
-    std::fprintf(out, "// Data: %zu positions, %zu fitted and the last %zu held out, from", s.fitted + s.held_out, s.fitted,
-                 s.held_out);
+    std::fprintf(out, "// Data: %zu positions, %zu fitted and the last %zu held out, from", s.fitted + s.held_out,
+                 s.fitted, s.held_out);
     for (const std::string& f : s.files) std::fprintf(out, " %s", f.c_str());
     std::fprintf(out, "\n");
     for (const std::string& line : describe_provenance(s.provenance)) std::fprintf(out, "//   %s\n", line.c_str());
-    std::fprintf(out, "// Label: the game result%s; expected result 1 / (1 + 10^(-K x score / 400)), K = %.4f\n",
-                 s.score_weight > 0 ? (" mixed with the search's score at " + std::to_string(s.score_weight)).c_str() : "",
-                 s.scale);
+    std::fprintf(
+        out, "// Label: the game result%s; expected result 1 / (1 + 10^(-K x score / 400)), K = %.4f\n",
+        s.score_weight > 0 ? (" mixed with the search's score at " + std::to_string(s.score_weight)).c_str() : "",
+        s.scale);
     std::fprintf(out, "// Mean squared error, before -> after: fitted %.6f -> %.6f", s.fitted_before, s.fitted_after);
     if (s.held_out > 0) std::fprintf(out, ", held out %.6f -> %.6f", s.held_out_before, s.held_out_after);
-    std::fprintf(out, "\n// %d epochs of Adam over the whole set, rate %g, pull to zero %g, %d threads%s%s\n", s.epochs, s.rate,
-                 s.pull, s.threads, s.frozen.empty() ? "" : "; kept fixed: ", s.frozen.c_str());
+    std::fprintf(out, "\n// %d epochs of Adam over the whole set, rate %g, pull to zero %g, %d threads%s%s\n", s.epochs,
+                 s.rate, s.pull, s.threads, s.frozen.empty() ? "" : "; kept fixed: ", s.frozen.c_str());
     std::fprintf(out, "// Command: %s\n", s.command.c_str());
 }
 
 }  // namespace
 
-void center_tables(weight_vector& w, const std::vector<double>& presence) {
+// Every kind's square table (its reachable squares) and mobility table.
+void center_tables(weight_vector& w, const std::vector<double>& presence, const std::vector<bool>& frozen) {
     for (int p = PAWN; p < PIECE_KINDS; ++p) {
         // The king's material is never counted (both sides have one), so its means go nowhere.
         const int material = p == KING ? -1 : play::param_index(play::GROUP_MATERIAL, p);
-        center_run(w, presence, play::param_index(play::GROUP_SQUARE, p * SQUARES), SQUARES, material,
-                   [p](int s) { return reachable(p, s); });
-        if (p != PAWN)
-            center_run(w, presence, play::param_index(play::GROUP_MOBILITY, play::MOBILITY_STARTS[p]), play::MOBILITY_COUNTS[p],
-                       material, [](int) { return true; });
+        const table_run squares{play::param_index(play::GROUP_SQUARE, p * SQUARES), SQUARES, material};
+        center_run(w, presence, frozen, squares, [p](int s) { return reachable(p, s); });
+        if (p == PAWN) continue;
+        const table_run mobility{play::param_index(play::GROUP_MOBILITY, play::MOBILITY_STARTS[p]),
+                                 play::MOBILITY_COUNTS[p], material};
+        center_run(w, presence, frozen, mobility, [](int) { return true; });
     }
 }
 
+// Each weight to the nearest integer.
 weight_vector rounded(const weight_vector& w) {
     weight_vector r(w.size());
     for (size_t i = 0; i < w.size(); ++i) r[i] = std::round(w[i]);
     return r;
 }
 
+// Shards grouped by their settings, with their numbers as ranges and their games added up.
 std::vector<std::string> describe_provenance(const std::vector<data_provenance>& shards) {
     using settings = std::tuple<uint64_t, uint64_t, std::string, std::string>;  // seed, nodes, eval, variant
-    std::map<settings, std::pair<std::set<uint64_t>, long long>> runs;         // shards and games
+    std::map<settings, std::pair<std::set<uint64_t>, long long>> runs;          // shards and games
     for (const data_provenance& p : shards) {
         auto& run = runs[settings{p.seed, p.nodes, p.evaluation, p.variant}];
         run.first.insert(p.shard);
@@ -117,6 +134,7 @@ std::vector<std::string> describe_provenance(const std::vector<data_provenance>&
     return lines;
 }
 
+// The header comment, then the table in group order, eight pairs a line.
 bool write_weights_file(const char* path, const weight_vector& w, const fit_summary& summary) {
     std::FILE* out = std::fopen(path, "w");
     if (out == nullptr) return false;

@@ -33,8 +33,9 @@ struct fit_summary {
 
 // Moves the mean of each kind's square table and of its mobility table into the kind's material
 // value, each entry weighted by how much it counts in the data (trace_set::presence): the material
-// values are then those of a piece on an average square with an average mobility.
-void center_tables(weight_vector& w, const std::vector<double>& presence);
+// values are then those of a piece on an average square with an average mobility. A table is left as
+// it is when it or the material value is among the `frozen` slots.
+void center_tables(weight_vector& w, const std::vector<double>& presence, const std::vector<bool>& frozen);
 // The weights rounded to integers.
 weight_vector rounded(const weight_vector& w);
 // The shards read, one line per seed and settings: "seed 1: 160 shards (0-159), 8000 games, ...".
