@@ -10,6 +10,9 @@ namespace learn {
 
 namespace {
 
+// The starting material values, pawn to queen (the king's is never counted).
+constexpr int START_MATERIAL[PIECE_KINDS] = {100, 300, 330, 500, 750, 850, 900, 0};
+
 // Where the scale is looked for, and how closely.
 constexpr double SCALE_LOW = 0.0;
 constexpr double SCALE_HIGH = 10.0;
@@ -29,6 +32,16 @@ weight_vector compiled_weights() {
     for (int i = 0; i < play::PARAM_COUNT; ++i) {
         w[2 * static_cast<size_t>(i)] = play::EVAL_WEIGHTS[i].mg;
         w[2 * static_cast<size_t>(i) + 1] = play::EVAL_WEIGHTS[i].eg;
+    }
+    return w;
+}
+
+// START_MATERIAL for both halves, zero elsewhere.
+weight_vector material_start() {
+    weight_vector w(WEIGHT_SLOTS, 0.0);
+    for (int p = PAWN; p < PIECE_KINDS; ++p) {
+        const size_t at = 2 * static_cast<size_t>(play::param_index(play::GROUP_MATERIAL, p));
+        w[at] = w[at + 1] = START_MATERIAL[p];
     }
     return w;
 }

@@ -19,6 +19,9 @@ using weight_vector = std::vector<double>;
 
 // The compiled weights of play/eval_weights.h as a weight vector.
 weight_vector compiled_weights();
+// Where every fit of the recipe starts, whatever weights are compiled in: material alone, at values
+// near the fixed evaluation's, every other weight zero.
+weight_vector material_start();
 
 // The expected result of a score (centipawns, White's view) by the logistic of scale k:
 // 1 / (1 + 10^(-k * score / 400)).

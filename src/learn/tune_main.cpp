@@ -18,15 +18,18 @@
 namespace {
 
 constexpr const char* USAGE =
-    "usage: keldra-tune --out FILE [--threads T] [--epochs E] [--rate R] [--pull P] [--holdout F]\n"
-    "                   [--scale K] [--score-weight W] [--freeze GROUP,...] [--report-every N] DATA_FILE...\n"
+    "usage: keldra-tune --out FILE [--threads T] [--epochs E] [--rate R] [--pull P] [--start material|compiled]\n"
+    "                   [--holdout F] [--scale K] [--score-weight W] [--freeze GROUP,...] [--report-every N]\n"
+    "                   DATA_FILE...\n"
     "Fits every weight of the playing evaluation at once to the game results of the data files by\n"
     "gradient descent (Adam, E epochs over the whole set, default 1000, step rate R, default 1) on the\n"
     "mean squared error between result and 1 / (1 + 10^(-K x score / 400)), K fitted first unless given,\n"
-    "plus P (default 1e-8) times the sum of the squared weights but the material values. The last\n"
-    "fraction F of the positions (default 0.1) is held out and only measured. W mixes the search's\n"
-    "score into the label (0: the result alone). GROUP names a weight group of play/eval_params.h kept\n"
-    "fixed, with '-' for blanks (material, king-attackers, ...). T defaults to the cores available.\n";
+    "plus P (default 1e-8) times the sum of the squared weights but the material values. The fit starts\n"
+    "from material alone (the default, the same start whatever is compiled in) or from the compiled\n"
+    "weights. The last fraction F of the positions (default 0.1) is held out and only measured. W mixes\n"
+    "the search's score into the label (0: the result alone). GROUP names a weight group of\n"
+    "play/eval_params.h kept fixed, with '-' for blanks (material, king-attackers, ...). T defaults to\n"
+    "the cores available.\n";
 
 constexpr double DEFAULT_HOLDOUT = 0.1;
 constexpr int DEFAULT_EPOCHS = 1000;
@@ -43,6 +46,7 @@ struct tune_settings {
     double holdout = DEFAULT_HOLDOUT;
     double scale = 0;  // 0: fitted
     double score_weight = 0;
+    bool from_compiled = false;  // start from the compiled weights rather than material alone
     learn::adam_settings adam;
     double pull = DEFAULT_PULL;  // the penalty on the squares of every weight but the material values
     std::vector<bool> frozen = std::vector<bool>(learn::WEIGHT_SLOTS, false);
@@ -101,6 +105,8 @@ bool read_settings(learn::command_line& line, tune_settings& s) {
     s.score_weight = line.real("score-weight", 0);
     s.adam.rate = line.real("rate", s.adam.rate);
     s.pull = line.real("pull", DEFAULT_PULL);
+    const std::string start = line.text("start", "material");
+    s.from_compiled = start == "compiled";
     const char* fault = !line.fault().empty()                      ? line.fault().c_str()
                         : s.out.empty()                            ? "--out FILE is needed"
                         : line.plain().empty()                     ? "no data file given"
@@ -161,11 +167,11 @@ std::vector<bool> pulled_weights() {
     return pulled;
 }
 
-// Adam's epochs from the compiled weights, with the errors reported every so often.
-learn::weight_vector fit_weights(const tune_settings& s, const learn::error_model& fitted,
-                                 const learn::error_model& held_out, const learn::fit_labels& labels,
-                                 std::chrono::steady_clock::time_point start) {
-    learn::weight_vector w = learn::compiled_weights();
+// Adam's epochs from the starting weights, with the errors reported every so often.
+learn::weight_vector fit_weights(const tune_settings& s, const learn::weight_vector& start,
+                                 const learn::error_model& fitted, const learn::error_model& held_out,
+                                 const learn::fit_labels& labels, std::chrono::steady_clock::time_point began) {
+    learn::weight_vector w = start;
     learn::adam_optimizer adam(s.adam, s.frozen);
     learn::weight_vector gradient;
     const std::vector<bool> pulled = pulled_weights();
@@ -175,7 +181,7 @@ learn::weight_vector fit_weights(const tune_settings& s, const learn::error_mode
         adam.step(w, gradient);
         if (epoch % s.report_every != 0 && epoch != s.epochs) continue;
         std::printf("epoch %d: fitted %.6f, held out %.6f, %.1f s\n", epoch, e, held_out.error(w, labels),
-                    seconds_since(start));
+                    seconds_since(began));
         std::fflush(stdout);
     }
     return w;
@@ -187,23 +193,23 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
     const size_t held = static_cast<size_t>(static_cast<double>(total) * s.holdout);
     const learn::error_model fitted(set, 0, total - held, s.threads);
     const learn::error_model held_out(set, total - held, total, s.threads);
-    const learn::weight_vector compiled = learn::compiled_weights();
-    const auto start = std::chrono::steady_clock::now();
+    const learn::weight_vector start = s.from_compiled ? learn::compiled_weights() : learn::material_start();
+    const auto began = std::chrono::steady_clock::now();
     learn::fit_labels labels;
-    labels.scale = s.scale > 0 ? s.scale : learn::fit_scale(fitted, compiled);
+    labels.scale = s.scale > 0 ? s.scale : learn::fit_scale(fitted, start);
     labels.score_weight = s.score_weight;
     learn::fit_summary summary;
-    summary.fitted_before = fitted.error(compiled, labels);
-    summary.held_out_before = held_out.error(compiled, labels);
+    summary.fitted_before = fitted.error(start, labels);
+    summary.held_out_before = held_out.error(start, labels);
     std::printf("K %.4f%s; error before: fitted %.6f, held out %.6f\n", labels.scale,
                 s.scale > 0 ? " (given)" : " (fitted)", summary.fitted_before, summary.held_out_before);
-    learn::weight_vector w = fit_weights(s, fitted, held_out, labels, start);
+    learn::weight_vector w = fit_weights(s, start, fitted, held_out, labels, began);
     learn::center_tables(w, set.presence, s.frozen);
     w = learn::rounded(w);
     summary.fitted_after = fitted.error(w, labels);
     summary.held_out_after = held_out.error(w, labels);
     std::printf("error after (integer weights): fitted %.6f, held out %.6f; fit took %.1f s\n", summary.fitted_after,
-                summary.held_out_after, seconds_since(start));
+                summary.held_out_after, seconds_since(began));
     print_material(w);
     summary.files = set.files;
     summary.provenance = set.provenance;
@@ -216,6 +222,7 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
     summary.pull = s.pull;
     summary.threads = s.threads;
     summary.frozen = s.frozen_names;
+    summary.start = s.from_compiled ? "the weights compiled in" : "material alone";
     summary.command = command;
     if (!learn::write_weights_file(s.out.c_str(), w, summary)) {
         std::fprintf(stderr, "keldra-tune: cannot write %s\n", s.out.c_str());
@@ -229,9 +236,9 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
 
 // Reads the options and the data, then fits and writes the weights.
 int main(int argc, char** argv) {
-    learn::command_line line(
-        argc, argv,
-        {"out", "threads", "epochs", "rate", "pull", "holdout", "scale", "score-weight", "freeze", "report-every"});
+    learn::command_line line(argc, argv,
+                             {"out", "threads", "epochs", "rate", "pull", "start", "holdout", "scale", "score-weight",
+                              "freeze", "report-every"});
     tune_settings s;
     if (!read_settings(line, s)) return 2;
     init_hashpieces();

@@ -84,8 +84,9 @@ void write_header(std::FILE* out, const fit_summary& s) {
         s.scale);
     std::fprintf(out, "// Mean squared error, before -> after: fitted %.6f -> %.6f", s.fitted_before, s.fitted_after);
     if (s.held_out > 0) std::fprintf(out, ", held out %.6f -> %.6f", s.held_out_before, s.held_out_after);
-    std::fprintf(out, "\n// %d epochs of Adam over the whole set, rate %g, pull to zero %g, %d threads%s%s\n", s.epochs,
-                 s.rate, s.pull, s.threads, s.frozen.empty() ? "" : "; kept fixed: ", s.frozen.c_str());
+    std::fprintf(out, "\n// %d epochs of Adam over the whole set from %s, rate %g, pull to zero %g, %d threads%s%s\n",
+                 s.epochs, s.start.c_str(), s.rate, s.pull, s.threads,
+                 s.frozen.empty() ? "" : "; kept fixed: ", s.frozen.c_str());
     std::fprintf(out, "// Command: %s\n", s.command.c_str());
 }
 

@@ -28,6 +28,7 @@ struct fit_summary {
     double pull = 0;
     int threads = 0;
     std::string frozen;  // the groups kept fixed, or empty
+    std::string start;   // what the fit started from
     std::string command;
 };
 
