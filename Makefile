@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize clean
+.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-smoke clean
 
 all: build
 
@@ -118,6 +118,32 @@ strength-merge:
 # How fast the UCI mode answers stop and isready while it searches.
 uci-latency: build
 	python3 tools/uci_latency.py
+
+# The playing evaluation's weights learned again (see README, "How the evaluation is learned"):
+# self-play data at TUNE_NODES nodes per move with the TUNE_EVAL evaluation, TUNE_SHARDS shards of
+# TUNE_GAMES games on TUNE_JOBS processes (about a million positions), into build/tune/, then the fit
+# with TUNE_JOBS threads, which rewrites src/play/eval_weights.h. Rebuild afterwards.
+TUNE_JOBS ?= $(JOBS)
+TUNE_SHARDS ?= 125
+TUNE_GAMES ?= 100
+TUNE_NODES ?= 5000
+TUNE_SEED ?= 1
+TUNE_EVAL ?= classic
+TUNE_EPOCHS ?= 1000
+TUNE_DIR := $(BUILD_DIR)/tune
+tune: build
+	rm -rf $(TUNE_DIR)
+	python3 tools/tune_data.py --jobs $(TUNE_JOBS) --shards $(TUNE_SHARDS) --games $(TUNE_GAMES) \
+	  --nodes $(TUNE_NODES) --seed $(TUNE_SEED) --eval $(TUNE_EVAL) --out $(TUNE_DIR)/data.txt
+	$(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --out src/play/eval_weights.h \
+	  $(TUNE_DIR)/data.txt
+
+# The same recipe, small and into build/tests/tune-smoke/ (src/ untouched): a few thousand positions,
+# a short fit, and the written file checked (the CTest test tune_smoke).
+tune-smoke:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest -R '^tune_smoke$$' --output-on-failure
 
 # Coverage-guided fuzzing of console, xboard and UCI sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300
