@@ -12,6 +12,8 @@
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
+#include "rules/search_limits.h"
+#include "rules/search_listener.h"
 #include "rules/see.h"
 
 namespace learn {
@@ -26,17 +28,15 @@ constexpr int THREEFOLD_EARLIER = 2;
 constexpr int MAX_OPENING_DRAWS = 100;
 
 // Keeps the principal variation of the last exact report; never stops the search.
-class line_listener : public play::search_listener {
+class line_listener : public search_listener {
 public:
     move line[play::MAX_SEARCH_DEPTH + 1] = {};
     int length = 0;
-    void iteration(const play::iteration_report& r) override {
-        if (r.kind != play::bound::exact) return;
+    void iteration(const search_report& r) override {
+        if (r.kind != score_bound::exact) return;
         length = r.pv_length < play::MAX_SEARCH_DEPTH ? r.pv_length : play::MAX_SEARCH_DEPTH;
         std::memcpy(line, r.pv, sizeof(move) * static_cast<size_t>(length));
     }
-    void current_move(int, move, int) override {}
-    bool poll() override { return false; }
 };
 
 // The legal moves of the side to move into `out`; returns how many.
@@ -159,7 +159,7 @@ void self_play_engine::play_game(const game_settings& settings, const char* star
     out.positions.clear();
     out.openings_drawn = 0;
     worker_->evaluation = settings.evaluation;
-    play::search_limits limits;
+    search_limits limits;
     limits.nodes = settings.nodes;
     line_listener listener;
     adjudicator judge(settings.adjudication);
