@@ -123,7 +123,8 @@ uci-latency: build
 # TUNE_ROUNDS rounds: each plays TUNE_SHARDS shards of TUNE_GAMES self-play games at TUNE_NODES nodes
 # per move on TUNE_JOBS processes (about 750,000 positions) into build/tune/round-R/, the first with
 # the classic evaluation and the later ones with the weights the round before fitted, then fits all
-# weights to that round's data with TUNE_JOBS threads, writes src/play/eval_weights.h and rebuilds.
+# weights with TUNE_JOBS threads to that round's data (from the fourth round on, with the round
+# before's: the two together played better than either), writes src/play/eval_weights.h and rebuilds.
 # Round R plays with seed TUNE_SEED + R - 1. TUNE_FIRST_ROUND=R starts at round R from the weights
 # compiled in.
 TUNE_JOBS ?= $(JOBS)
@@ -141,7 +142,8 @@ tune: build
 	  data=$(TUNE_DIR)/round-$$round/data.txt; rm -rf $(TUNE_DIR)/round-$$round; \
 	  python3 tools/tune_data.py --jobs $(TUNE_JOBS) --shards $(TUNE_SHARDS) --games $(TUNE_GAMES) \
 	    --nodes $(TUNE_NODES) --seed $$(($(TUNE_SEED) + round - 1)) --eval $$evaluation --out $$data; \
-	  $(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --out src/play/eval_weights.h $$data; \
+	  fitted=$$data; [ $$round -ge 4 ] && fitted="$(TUNE_DIR)/round-$$((round - 1))/data.txt $$data"; \
+	  $(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --out src/play/eval_weights.h $$fitted; \
 	  cmake --build $(BUILD_DIR) -j $(JOBS); \
 	done
 

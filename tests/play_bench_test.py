@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 2201352
+BENCH_NODES = 2421614
 TIMEOUT = 300
 
 
