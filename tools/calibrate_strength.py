@@ -8,27 +8,29 @@ The anchor: Fairy-Max 5.0b (the Debian 12 package) at 10+0.1 from the start posi
 2000. Every game is played at --tc (10+0.1) from the start position, in colour-swapped pairs;
 Keldra uses its opening book, as it does against people.
 
-1. Each reference gets its figure from a match against the engine named in REFERENCES: Sjaak II
-   and Fairy-Stockfish at Skill Levels 0 to 8 against Fairy-Max itself; the Skill Levels far above
-   or below Fairy-Max, which would win or lose nearly every game against it and so tell nothing
-   (Skill Level -5 lost 20 games of 20, -10 all 100), against the reference next to them (their
-   errors add up along the chain).
+1. The references play the matches of REFERENCE_MATCHES: Sjaak II and Fairy-Stockfish at Skill
+   Levels 0 to 8 against Fairy-Max itself, and the Skill Levels far above or below it, which would
+   win or lose nearly every game against Fairy-Max and so tell little (Skill Level -5 lost 20 games
+   of 20 against it, -10 all 100), against their neighbours. Their ratings are fitted to all these
+   games at once, with Fairy-Max held at 2000.
 2. Each Keldra level ("Skill Level" L; level 20 is full strength) plays the reference nearest the
    Elo the current table (src/play/skill_calibration.h) expects of it. When its result puts it
-   nearer another reference by more than REMATCH_GAP, it plays that one too, and the two figures are
-   combined, each weighted by its precision.
+   nearer another reference by more than REMATCH_GAP, it plays that one too. Its rating is fitted
+   to its games with the references' ratings held.
 
-Figures: the logistic Elo difference with its 95 % error bar from the trinomial variance
-(keldra_tools/elo.py), chained: a level's Elo is its opponent's plus the difference, its error the
-root of the sum of the squared errors. Games left out of a score (Fairy-Max's illegal-move claims)
-and faults are reported.
+The fit: the logistic Elo model (expected score 1 / (1 + 10^(-d/400))) at its maximum likelihood, a
+draw counting half a point, each pairing given one drawn game more so that a result of 100 % still
+has a finite figure. The 95 % error bar comes from the curvature of the likelihood; a level's bar
+adds in quadrature the bars of the references it played, weighted as they weigh in its fit. Games
+left out of a score (Fairy-Max's illegal-move claims) and faults are reported.
 
 Games are kept in build/calibration/ (one set of PGN files per pairing): a rerun plays only the
 games a pairing still lacks, so an interrupted calibration goes on where it stopped; delete the
-folder (or one pairing's files) to measure afresh, for example after the engine got stronger.
---write puts the levels' table into src/play/skill_calibration.h (the engine's UCI_Elo range and
-its interpolation between levels) and into README.md between its calibration markers; rebuild
-afterwards.
+folder (or one pairing's files) to measure afresh, for example the Keldra levels after the engine
+got stronger. Calibrate a copy of the binary (--engine), not the build folder's, when you go on
+building meanwhile. --write puts the levels' table into src/play/skill_calibration.h (the engine's
+UCI_Elo range and its interpolation between levels) and into README.md between its calibration
+markers; rebuild afterwards.
 """
 
 import argparse
@@ -43,10 +45,8 @@ import sys
 from dataclasses import dataclass, field
 
 from keldra_tools.cutechess import PEER_ENTRIES, read_pgn, tally_games
-from keldra_tools.elo import elo_with_error
 from keldra_tools.peers import KELDRA, ROOT
 
-ANCHOR_NAME = "Fairy-Max"
 ANCHOR_ELO = 2000
 DEFAULT_GAMES = 80
 DEFAULT_TC = "10+0.1"
@@ -59,54 +59,80 @@ README = os.path.join(ROOT, "README.md")
 README_BEGIN = "<!-- calibration table: written by tools/calibrate_strength.py --write -->"
 README_END = "<!-- end of the calibration table -->"
 MATCH_TOOL = os.path.join(ROOT, "tools", "engine_match.py")
+ELO_SCALE = 400.0
+SLOPE = math.log(10) / ELO_SCALE  # of the log-likelihood per Elo
+Z_95 = 1.959964
+FIT_STEPS = 200
+FIT_TOLERANCE = 1e-6  # Elo
+PRIOR_DRAWS = 1
 
 
-@dataclass
-class Reference:
-    """A peer engine at fixed settings (its PGN name: the peer's, then the label), measured against
-    `opponent` (the anchor or a reference before it)."""
+@dataclass(frozen=True)
+class Player:
+    """A peer engine at fixed settings; its PGN name is the peer's, then the label."""
     program: str
     label: str
-    options: list
-    opponent: str
+    options: tuple = ()
 
     @property
     def name(self):
-        return with_label(PEER_ENTRIES[self.program][0], self.label)
-
-
-def with_label(name, label):
-    """A PGN name with engine_match.py's label appended, if any."""
-    return f"{name}-{label}" if label else name
+        base = PEER_ENTRIES[self.program][0]
+        return f"{base}-{self.label}" if self.label else base
 
 
 def skill(level):
     """Fairy-Stockfish at a Skill Level."""
-    return ["fairy-stockfish", f"skill{level}", [f"Skill Level={level}"]]
+    return Player("fairy-stockfish", f"skill{level}", (f"Skill Level={level}",))
 
 
-FAIRY_STOCKFISH = PEER_ENTRIES["fairy-stockfish"][0]
-REFERENCES = [
-    Reference(*skill(0), ANCHOR_NAME),
-    Reference(*skill(4), ANCHOR_NAME),
-    Reference("sjaakii", "", [], ANCHOR_NAME),
-    Reference(*skill(8), ANCHOR_NAME),
-    Reference(*skill(-4), with_label(FAIRY_STOCKFISH, "skill0")),
-    Reference(*skill(-8), with_label(FAIRY_STOCKFISH, "skill-4")),
-    Reference(*skill(12), with_label(FAIRY_STOCKFISH, "skill8")),
-    Reference(*skill(16), with_label(FAIRY_STOCKFISH, "skill12")),
-]
-ANCHOR = Reference("fairymax", "", [], None)
-PLAYERS = {r.name: r for r in [ANCHOR, *REFERENCES]}
+ANCHOR = Player("fairymax", "")
+SJAAK = Player("sjaakii", "")
+REFERENCE_PLAYERS = [skill(-8), skill(-4), skill(0), skill(4), SJAAK, skill(8), skill(12), skill(16)]
+PLAYERS = {p.name: p for p in [ANCHOR, *REFERENCE_PLAYERS]}
+REFERENCE_MATCHES = [(skill(0), ANCHOR), (skill(4), ANCHOR), (SJAAK, ANCHOR), (skill(8), ANCHOR),
+                     (skill(0), skill(4)), (skill(-4), skill(0)), (skill(-8), skill(-4)),
+                     (skill(12), skill(8)), (skill(16), skill(12))]
+
+
+@dataclass
+class Result:
+    """The games of one pairing, from the first player's side."""
+    first: str
+    second: str
+    wins: int
+    losses: int
+    draws: int
+    notes: str = ""  # games left out, faults
+
+    @property
+    def games(self):
+        return self.wins + self.losses + self.draws
+
+    def seen_by(self, name):
+        """The result as `name` scored it, with the opponent."""
+        wins, losses, other = (self.wins, self.losses, self.second) if name == self.first else \
+            (self.losses, self.wins, self.first)
+        return f"{other}: +{wins} -{losses} ={self.draws}{self.notes}"
 
 
 @dataclass
 class Rating:
-    """An Elo figure with its 95 % error and the matches behind it."""
+    """An Elo figure with its 95 % error and the results behind it."""
     elo: float
     error: float
     games: int = 0
-    matches: list = field(default_factory=list)  # "opponent: +w -l =d" texts
+    matches: list = field(default_factory=list)
+
+
+def keldra_name(level):
+    """The PGN name of a Keldra level."""
+    return f"Keldra-level{level}"
+
+
+def keldra_level(name):
+    """The level of a Keldra PGN name, else None."""
+    found = re.fullmatch(r"Keldra-level(\d+)", name)
+    return int(found.group(1)) if found else None
 
 
 def pairing_files(first, second):
@@ -134,81 +160,116 @@ def engine_arguments(name, side, engine):
     return engine, [f"--name-{side}", f"level{level}"] + options
 
 
-def keldra_name(level):
-    """The PGN name of a Keldra level."""
-    return f"Keldra-level{level}"
-
-
-def keldra_level(name):
-    """The level of a Keldra PGN name, else None."""
-    found = re.fullmatch(r"Keldra-level(\d+)", name)
-    return int(found.group(1)) if found else None
-
-
 def play_pairing(first, second, games, args):
     """Plays the games the pairing still lacks (in a new PGN part); its games then."""
-    played = pairing_games(first, second)
-    missing = games - len(played)
-    if missing <= 0:
-        return played
-    part = len(pairing_files(first, second)) + 1
-    pgn = os.path.join(CALIBRATION_DIR, f"{first}_vs_{second}.{part}.pgn")
-    program_a, settings_a = engine_arguments(first, "a", args.engine)
-    program_b, settings_b = engine_arguments(second, "b", args.engine)
-    cmd = [sys.executable, MATCH_TOOL, "play", program_a, program_b, *settings_a, *settings_b,
-           "--games", str(missing), "--concurrency", str(args.concurrency), "--tc", args.tc,
-           "--openings", "start", "--pgn", pgn]
-    print("$ " + " ".join(shlex.quote(word) for word in cmd[1:]), flush=True)
-    subprocess.run(cmd, check=False)
+    missing = games - len(pairing_games(first, second))
+    if missing > 0:
+        part = len(pairing_files(first, second)) + 1
+        pgn = os.path.join(CALIBRATION_DIR, f"{first}_vs_{second}.{part}.pgn")
+        program_a, settings_a = engine_arguments(first, "a", args.engine)
+        program_b, settings_b = engine_arguments(second, "b", args.engine)
+        cmd = [sys.executable, MATCH_TOOL, "play", program_a, program_b, *settings_a, *settings_b,
+               "--games", str(missing), "--concurrency", str(args.concurrency), "--tc", args.tc,
+               "--openings", "start", "--pgn", pgn]
+        print("$ python3 " + " ".join(shlex.quote(os.path.relpath(w, ROOT) if os.path.isabs(w) else w)
+                                      for w in cmd[1:]), flush=True)
+        subprocess.run(cmd, check=False)
     return pairing_games(first, second)
 
 
 def measure(first, second, games, args):
-    """(Elo difference of `first` over `second`, its 95 % error, games scored, the result's text)."""
+    """The result of a pairing once the games it still lacks are played."""
     tally = tally_games(play_pairing(first, second, games, args), first)
-    played = tally.wins + tally.losses + tally.draws
-    if not played:
+    notes = "".join(f", {n} left out ({why})" for why, n in sorted(tally.left_out.items()))
+    notes += "".join(f", {engine} {kind} x{n}" for (engine, kind), n in sorted(tally.faults.items()))
+    result = Result(first, second, tally.wins, tally.losses, tally.draws, notes)
+    if result.games == 0:
         raise SystemExit(f"{first} vs {second}: no game scored")
-    elo, error = elo_with_error(tally.wins, tally.losses, tally.draws)
-    text = f"{second}: +{tally.wins} -{tally.losses} ={tally.draws}"
-    if tally.left_out:
-        text += " (left out: " + ", ".join(f"{n} {why}" for why, n in sorted(tally.left_out.items())) + ")"
-    if tally.faults:
-        text += " (faults: " + ", ".join(f"{e} {k} x{n}" for (e, k), n in sorted(tally.faults.items())) + ")"
-    return elo, error, played, text
+    return result
 
 
-def chained(opponent, elo, error, games, text):
-    """The rating of a player from its result against a rated opponent."""
-    return Rating(opponent.elo + elo, math.hypot(opponent.error, error), games, [text])
+def expected_score(difference):
+    """The logistic expected score at an Elo difference."""
+    return 1 / (1 + 10 ** (-difference / ELO_SCALE))
 
 
-def combined(ratings):
-    """Several figures of one player, each weighted by its precision."""
-    finite = [r for r in ratings if math.isfinite(r.error) and r.error > 0]
-    if not finite:
-        return ratings[-1]
-    weights = [1 / r.error ** 2 for r in finite]
-    elo = sum(w * r.elo for w, r in zip(weights, finite)) / sum(weights)
-    return Rating(elo, 1 / math.sqrt(sum(weights)), sum(r.games for r in ratings),
-                  [m for r in ratings for m in r.matches])
+def fit(results, held, free):
+    """The maximum-likelihood Elo of the `free` players with the `held` ones fixed: {name: (Elo,
+    variance, {opponent: its weight in the fit})}."""
+    index = {name: i for i, name in enumerate(free)}
+    elo = [float(ANCHOR_ELO)] * len(free)
+
+    def rating(name):
+        return elo[index[name]] if name in index else held[name]
+
+    known = set(index) | set(held)
+    pairs = [(r.first, r.second, r.wins + (r.draws + PRIOR_DRAWS) / 2, r.games + PRIOR_DRAWS) for r in results
+             if {r.first, r.second} <= known and {r.first, r.second} & set(index)]
+    for _ in range(FIT_STEPS):
+        gradient = [0.0] * len(free)
+        curvature = [[0.0] * len(free) for _ in free]
+        for a, b, points, games in pairs:
+            p = expected_score(rating(a) - rating(b))
+            g = SLOPE * (points - games * p)
+            h = SLOPE ** 2 * games * p * (1 - p)
+            for name, sign in ((a, 1), (b, -1)):
+                if name in index:
+                    gradient[index[name]] += sign * g
+                    curvature[index[name]][index[name]] += h
+            if a in index and b in index:
+                curvature[index[a]][index[b]] -= h
+                curvature[index[b]][index[a]] -= h
+        step = solve(curvature, gradient)
+        for i, d in enumerate(step):
+            elo[i] += max(-ELO_SCALE, min(ELO_SCALE, d))
+        if max(map(abs, step), default=0) < FIT_TOLERANCE:
+            break
+    covariance = [solve(curvature, [float(i == j) for i in range(len(free))]) for j in range(len(free))]
+    fitted = {}
+    for name, i in index.items():
+        weights = {}
+        for a, b, _, games in pairs:
+            if name in (a, b):
+                p = expected_score(rating(a) - rating(b))
+                other = b if name == a else a
+                weights[other] = weights.get(other, 0.0) + games * p * (1 - p)
+        total = sum(weights.values())
+        fitted[name] = (elo[i], covariance[i][i], {o: w / total for o, w in weights.items()})
+    return fitted
+
+
+def solve(matrix, vector):
+    """x with matrix x = vector, by Gaussian elimination with pivoting (the matrix is positive definite)."""
+    n = len(vector)
+    rows = [list(row) + [v] for row, v in zip(matrix, vector)]
+    for c in range(n):
+        pivot = max(range(c, n), key=lambda r: abs(rows[r][c]))
+        rows[c], rows[pivot] = rows[pivot], rows[c]
+        for r in range(n):
+            if r != c:
+                factor = rows[r][c] / rows[c][c]
+                rows[r] = [x - factor * y for x, y in zip(rows[r], rows[c])]
+    return [rows[i][n] / rows[i][i] for i in range(n)]
 
 
 def rate_references(args):
-    """The anchor's and every reference's rating."""
-    ratings = {ANCHOR_NAME: Rating(ANCHOR_ELO, 0.0)}
-    for reference in REFERENCES:
-        result = measure(reference.name, reference.opponent, args.games, args)
-        ratings[reference.name] = chained(ratings[reference.opponent], *result)
-        print_rating(reference.name, ratings[reference.name])
+    """The references' ratings, fitted to their matches with the anchor held."""
+    results = [measure(a.name, b.name, args.games, args) for a, b in REFERENCE_MATCHES]
+    names = [p.name for p in REFERENCE_PLAYERS]
+    fitted = fit(results, {ANCHOR.name: ANCHOR_ELO}, names)
+    ratings = {ANCHOR.name: Rating(ANCHOR_ELO, 0.0)}
+    for name in [ANCHOR.name, *names]:
+        played = [r for r in results if name in (r.first, r.second)]
+        elo, variance, _ = fitted.get(name, (ANCHOR_ELO, 0.0, {}))
+        ratings[name] = Rating(elo, Z_95 * math.sqrt(variance), sum(r.games for r in played),
+                               [r.seen_by(name) for r in played])
+        print_rating(name, ratings[name])
     return ratings
 
 
 def expected_elo(level):
-    """The Elo the engine's current table gives a level (interpolated), None without a table."""
+    """The Elo the engine's current table gives a level (interpolated)."""
     points = read_header_points()
-    if not points:
-        return None
     if level <= points[0][0]:
         return points[0][1]
     for (l0, e0), (l1, e1) in zip(points, points[1:]):
@@ -227,20 +288,28 @@ def read_header_points():
 
 def nearest_reference(ratings, elo, exclude=()):
     """The reference (the anchor among them) whose Elo is nearest `elo`."""
-    names = [name for name in PLAYERS if name not in exclude]
-    return min(names, key=lambda name: abs(ratings[name].elo - elo))
+    return min((name for name in PLAYERS if name not in exclude), key=lambda name: abs(ratings[name].elo - elo))
 
 
 def rate_level(level, ratings, args):
-    """A Keldra level's rating, from one or two references."""
+    """A Keldra level's rating from its games against one or two references, theirs held."""
     name = keldra_name(level)
-    guess = expected_elo(level) or ANCHOR_ELO
-    opponent = nearest_reference(ratings, guess)
-    found = [chained(ratings[opponent], *measure(name, opponent, args.games, args))]
-    second = nearest_reference(ratings, found[0].elo, exclude={opponent})
-    if abs(ratings[second].elo - found[0].elo) + REMATCH_GAP < abs(ratings[opponent].elo - found[0].elo):
-        found.append(chained(ratings[second], *measure(name, second, args.games, args)))
-    return combined(found)
+    first_opponent = nearest_reference(ratings, expected_elo(level))
+    results = [measure(name, first_opponent, args.games, args)]
+    rating = level_rating(name, results, ratings)
+    second_opponent = nearest_reference(ratings, rating.elo, exclude={first_opponent})
+    if abs(ratings[second_opponent].elo - rating.elo) + REMATCH_GAP < abs(ratings[first_opponent].elo - rating.elo):
+        results.append(measure(name, second_opponent, args.games, args))
+        rating = level_rating(name, results, ratings)
+    return rating
+
+
+def level_rating(name, results, ratings):
+    """A level's rating fitted to its results, the references held; their errors carried over."""
+    elo, variance, weights = fit(results, {n: r.elo for n, r in ratings.items()}, [name])[name]
+    carried = sum((w * ratings[o].error / Z_95) ** 2 for o, w in weights.items())
+    return Rating(elo, Z_95 * math.sqrt(variance + carried), sum(r.games for r in results),
+                  [r.seen_by(name) for r in results])
 
 
 def print_rating(name, rating):
@@ -250,11 +319,11 @@ def print_rating(name, rating):
 
 
 def monotone(levels, ratings):
-    """The levels' Elo made to rise with the level (pooling neighbours that do not, by precision), whole."""
-    blocks = []  # [weighted sum, weight, levels]
+    """The levels' Elo made to rise with the level (neighbours that do not are pooled, by precision), whole."""
+    blocks = []  # [precision-weighted sum, precision, levels]
     for level in levels:
         r = ratings[keldra_name(level)]
-        weight = 1 / max(r.error, 1.0) ** 2 if math.isfinite(r.error) else 1e-6
+        weight = 1 / max(r.error, 1.0) ** 2
         blocks.append([r.elo * weight, weight, [level]])
         while len(blocks) > 1 and blocks[-2][0] / blocks[-2][1] >= blocks[-1][0] / blocks[-1][1]:
             total, weight, members = blocks.pop()
@@ -277,10 +346,10 @@ def build_description(engine):
         return subprocess.run(["git", "-C", ROOT, *words], capture_output=True, text=True).stdout.strip()
     commit = git("rev-parse", "--short", "HEAD") or "unknown"
     dirty = " with uncommitted changes" if git("status", "--porcelain", "--untracked-files=no") else ""
-    return f"{os.path.relpath(engine, ROOT)} at commit {commit}{dirty}"
+    return f"Keldra at commit {commit}{dirty}"
 
 
-def write_header(points, args, provenance):
+def write_header(points, provenance):
     """src/play/skill_calibration.h with the levels' table."""
     rows = ", ".join(f"{{{level}, {elo}}}" for level, elo in points)
     text = f"""// The strength levels' Elo on the scale where Fairy-Max 5.0b at 10+0.1 from the start position is
@@ -310,16 +379,17 @@ inline constexpr int SKILL_CALIBRATION_POINTS = sizeof SKILL_CALIBRATION / sizeo
 def table_lines(levels, ratings, points, provenance):
     """The README's calibration table in Markdown."""
     lines = [f"Measured {provenance}.", "",
-             "| player | Elo | 95 % error | games | matches |", "|---|---|---|---|---|",
-             f"| {ANCHOR_NAME} (anchor) | {ANCHOR_ELO} | 0 | | |"]
-    for reference in REFERENCES:
-        r = ratings[reference.name]
-        lines.append(f"| {reference.name} | {r.elo:.0f} | {r.error:.0f} | {r.games} | {'; '.join(r.matches)} |")
+             "| player | Elo | 95 % error | games | results (wins, losses, draws) |", "|---|---|---|---|---|"]
+    for player in [ANCHOR, *REFERENCE_PLAYERS]:
+        r = ratings[player.name]
+        anchor = " (anchor)" if player == ANCHOR else ""
+        lines.append(f"| {player.name}{anchor} | {r.elo:.0f} | {r.error:.0f} | {r.games} | {'; '.join(r.matches)} |")
     table_elo = dict(points)
     for level in levels:
         r = ratings[keldra_name(level)]
         shown = f"{r.elo:.0f}" + (f" (table: {table_elo[level]})" if table_elo[level] != round(r.elo) else "")
-        lines.append(f"| Keldra Skill Level {level} | {shown} | {r.error:.0f} | {r.games} | {'; '.join(r.matches)} |")
+        lines.append(f"| **Keldra, Skill Level {level}** | {shown} | {r.error:.0f} | {r.games} | "
+                     f"{'; '.join(r.matches)} |")
     return lines
 
 
@@ -354,13 +424,14 @@ def main():
         ratings[keldra_name(level)] = rate_level(level, ratings, args)
         print_rating(keldra_name(level), ratings[keldra_name(level)])
     points = monotone(levels, ratings)
-    games = sum(r.games for name, r in ratings.items() if name != ANCHOR_NAME)
+    games = sum(len(pairing_games(a.name, b.name)) for a, b in REFERENCE_MATCHES) + \
+        sum(ratings[keldra_name(level)].games for level in levels)
     provenance = (f"{datetime.date.today().isoformat()}, {build_description(args.engine)}, {games} games at "
                   f"{args.tc} from the start position, concurrency {args.concurrency}")
     lines = table_lines(levels, ratings, points, provenance)
     print("\n".join(lines))
     if args.write:
-        write_header(points, args, provenance)
+        write_header(points, provenance)
         write_readme(lines)
         print(f"written: {os.path.relpath(HEADER, ROOT)}, README.md; rebuild the engine")
     return 0

@@ -40,6 +40,9 @@ struct mate_prover {
     int start_ms;
     uint64_t nodes = 0;
     bool stop = false;
+    // Whether a mate known from the table ends the search there: it does while a mate is sought, but
+    // the line is lost at such a node, so the whole line is then found again without them.
+    bool trust_known_mates = true;
     move line[MAX_LINE + 1][MAX_LINE + 1] = {};
     int line_length[MAX_LINE + 1] = {};
 
@@ -93,7 +96,7 @@ struct mate_prover {
         if (stop) return false;
         proof_entry& known = proofs[dynhash & (PROOF_TABLE_ENTRIES - 1)];
         if (known.key == dynhash && height > 0) {
-            if (known.mate && known.plies <= plies) return true;
+            if (known.mate && known.plies <= plies && trust_known_mates) return true;
             if (!known.mate && known.plies >= plies) return false;
         }
         const int first = ordered_moves(true);
@@ -117,7 +120,7 @@ struct mate_prover {
     }
 
     // Whether the side to move, the defender, is mated now or within `plies` (even) plies whatever
-    // it plays.
+    // it plays; its line is the one of the longest defence.
     bool defender(int plies, int height) {
         line_length[height] = height;
         count_node();
@@ -128,13 +131,17 @@ struct mate_prover {
         const int last = move_top;
         bool any_legal = false;
         bool mated = true;
+        int longest = 0;  // the line shown is the longest defence
         for (int i = first; i < last && mated && !stop; ++i) {
             const move m = move_stack[i].m;
             if (!makemove(m)) continue;
             any_legal = true;
             mated = plies > 0 && attacker(plies - 1, height + 1);
             takeback();
-            if (mated) take_line(height, m);
+            if (mated && line_length[height + 1] > longest) {
+                longest = line_length[height + 1];
+                take_line(height, m);
+            }
         }
         move_top = first;
         if (!any_legal) return in_check;
@@ -173,6 +180,10 @@ mate_search_result find_mate(int moves, const search_limits& limits, search_list
             if (prover.stop) break;
             result.depth = plies;
             continue;
+        }
+        if (prover.line_length[0] < plies) {
+            prover.trust_known_mates = false;
+            prover.attacker(plies, 0);
         }
         result.found = true;
         result.moves = k;
