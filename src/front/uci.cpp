@@ -94,7 +94,7 @@ int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
 int table_made_for_mib = DEFAULT_HASH_MIB;
 search_kind table_holds = search_kind::full;
 
-// The playing search's state and its table, laid over the fixed search's table memory.
+// The playing search's state and its table, laid over the table memory both searches share.
 play::worker play_worker;
 play::transposition_table play_table;
 
@@ -484,19 +484,24 @@ void read_search_moves(char** words, int count, int& i) {
 go_request read_go(char** words, int count) {
     go_request r;
     go_search_move_count = 0;
+    bool moves_listed = false;
     for (int i = 0; i < count; ++i) {
         const char* w = words[i];
-        if (std::optional<int>* field = int_field_of(r, w))
+        if (std::optional<int>* field = int_field_of(r, w)) {
             *field = number_after<int>(words, count, i);
-        else if (same_name(w, "nodes"))
+        } else if (same_name(w, "nodes")) {
             r.nodes = number_after<long long>(words, count, i);
-        else if (same_name(w, "infinite"))
+        } else if (same_name(w, "infinite")) {
             r.infinite = true;
-        else if (same_name(w, "ponder"))
+        } else if (same_name(w, "ponder")) {
             r.ponder = true;
-        else if (same_name(w, "searchmoves"))
+        } else if (same_name(w, "searchmoves")) {
+            moves_listed = true;
             read_search_moves(words, count, i);
+        }
     }
+    if (moves_listed && go_search_move_count == 0)
+        send("info string searchmoves names no legal move here: every move is searched");
     return r;
 }
 
@@ -583,7 +588,7 @@ double playing_level() {
     return skill_level;
 }
 
-// Whether the legal move list of here holds m.
+// Whether m is a legal move here (a table's move may be another position's that shares its key check).
 bool is_move_here(move m) {
     const int first = move_top;
     generate_moves_unscored();
@@ -619,17 +624,18 @@ void take_time_from_limits(int spent_ms) {
     if (running_limits.soft_ms > 0) running_limits.soft_ms = std::max(1, running_limits.soft_ms - spent_ms);
 }
 
-// "go mate N": the mate search, and when it finds no mate that short the playing search's move in the
-// time left.
+// "go mate N": the playing search to 2N - 1 plies, which ends at a mate in N moves or fewer; when it
+// finds none, the full-width mate search in the time left, and without a mate the playing search's move.
 answer search_for_mate(uci_listener& listener) {
     const int started = get_ms();
-    const play::mate_search_result mate = play::find_mate(std::max(1, *running_request.mate), running_limits, listener);
-    if (mate.found) return {mate.line[0], mate.line_length > 1 ? mate.line[1] : NULL_MOVE};
-    if (stop_requested || input_over) return {NULL_MOVE, NULL_MOVE};
+    const play::search_result searched = play::run_search(play_worker, play_table, running_limits, listener);
+    const answer played{searched.best, searched.best != NULL_MOVE ? expected_reply(searched.best) : NULL_MOVE};
+    const bool mated = searched.score >= play::SCORE_MATE_BOUND && play::mate_in_moves(searched.score) <= running_limits.mate;
+    if (mated || searched.best == NULL_MOVE || stop_requested || input_over) return played;
     take_time_from_limits(ms_since(started));
-    running_limits.mate = 0;
-    const play::search_result result = play::run_search(play_worker, play_table, running_limits, listener);
-    return {result.best, result.best != NULL_MOVE ? expected_reply(result.best) : NULL_MOVE};
+    const play::mate_search_result mate = play::find_mate(running_limits.mate, running_limits, listener);
+    if (!mate.found) return played;
+    return {mate.line[0], mate.line_length > 1 ? mate.line[1] : NULL_MOVE};
 }
 
 // Runs the playing search under the running limits, at the level asked for: below full strength with
@@ -731,7 +737,7 @@ void command_go(char** words, int count) {
         answer_go({from_book, NULL_MOVE});
         return;
     }
-    answer_go(search_for_move(get_ms() - received_ms));
+    answer_go(search_for_move(ms_since(received_ms)));
 }
 
 // "position": set up, or say why not and keep the last good position.
