@@ -1,11 +1,13 @@
-# Two commands for a new user: `make run` plays at the prompt, `make test` runs every test.
+# Two commands for a new user: `make run` plays at the prompt, `make test` runs every test
+# (tools/setup.sh installs what they need on a fresh machine first).
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize clean
+.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-smoke clean
 
 all: build
 
+# The release build; it has the tests only when `make test` has turned them on in this folder.
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -14,7 +16,10 @@ build:
 run: build
 	cd books && ../$(BUILD_DIR)/keldra
 
-test: build
+# The same build with the tests (they need GoogleTest and Python), then every test.
+test:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
@@ -25,23 +30,29 @@ clean:
 PREFIX ?= /usr/local
 install:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target keldra
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target keldra keldra_documents
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR)
 
-# The Debian package build-pkg/keldra_<version>_<arch>.deb (program in /usr/games), built apart
-# from the test build.
+# The Debian package build-pkg/keldra_<version>_<arch>.deb (program in /usr/games, hardened with
+# dpkg-buildflags), built apart from the test build. MAINTAINER="Name <address>" names its
+# maintainer; without it the one given before, else the person building (see cmake/packaging.cmake).
 PKG_DIR := build-pkg
+MAINTAINER ?=
 deb:
 	cmake -S . -B $(PKG_DIR)/build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	  -DKELDRA_DEBIAN_LAYOUT=ON -DBUILD_TESTING=OFF >/dev/null
+	  -DKELDRA_DEBIAN_LAYOUT=ON -DBUILD_TESTING=OFF $(if $(MAINTAINER),"-DKELDRA_MAINTAINER=$(MAINTAINER)") >/dev/null
 	cmake --build $(PKG_DIR)/build -j $(JOBS)
 	cd $(PKG_DIR)/build && cpack -B $(CURDIR)/$(PKG_DIR)
 
+# lintian on the package just built: fails on any error or warning tag, lists the others.
+lint-deb: deb
+	@command -v lintian >/dev/null || { echo "lint-deb needs lintian: apt-get install lintian" >&2; exit 2; }
+	lintian --fail-on error,warning --display-info --pedantic $$(ls -t $(PKG_DIR)/keldra_*.deb | head -n 1)
+
 # The package installed into a clean Debian chroot and tried there as a user would (needs root;
-# cutechess-cli is CUTECHESS_CLI, else the one on the PATH or built by ../shared/cutechess): make package-check
-CUTECHESS_CLI ?= $(shell cd tools && python3 -m keldra_tools.peers cutechess-cli 2>/dev/null)
+# cutechess-cli as tools/cutechess_cli.sh finds it, else that game is skipped): make package-check
 package-check: deb
-	CUTECHESS_CLI=$(CUTECHESS_CLI) bash tools/package_check.sh
+	bash tools/package_check.sh
 
 # Differential perft against an independent engine over random playouts: make perft-check SEED=7
 SEED ?= 1
@@ -77,15 +88,16 @@ soak: build
 # capablanca; prints the scores, writes PGNs to build/cutechess/: make cutechess-match CC_GAMES=100
 CC_GAMES ?= 20
 CC_TC ?= 10+0.1
-CUTECHESS_BUILD := ../shared/cutechess/build.sh
+# cutechess-cli: $CUTECHESS_CLI, else on the PATH, else built once from $CUTECHESS_SOURCE (README).
+CUTECHESS_LOOKUP := bash tools/cutechess_cli.sh
 cutechess-match: build
-	bash $(CUTECHESS_BUILD) >/dev/null
-	python3 tools/cutechess_match.py --games $(CC_GAMES) --tc $(CC_TC)
+	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
+	  CUTECHESS_CLI=$$cutechess python3 tools/cutechess_match.py --games $(CC_GAMES) --tc $(CC_TC)
 
 # The short cutechess-cli check of CI: four games against Fairy-Max; fails on any fault.
 cutechess-check: build
-	bash $(CUTECHESS_BUILD) >/dev/null
-	python3 tools/cutechess_match.py --quick --concurrency 2
+	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
+	  CUTECHESS_CLI=$$cutechess python3 tools/cutechess_match.py --quick --concurrency 2
 
 # The opening suites openings/gothic.epd and openings/capablanca.epd, balanced by Fairy-Stockfish,
 # remade from a seed with 4 engine processes: make openings SEED=1
@@ -96,8 +108,8 @@ openings:
 # make strength-match ARGS="build/keldra fairy-stockfish --option-b 'Skill Level=5' --games 100"
 ARGS ?= build/keldra fairy-stockfish --option-b "Skill Level=5" --games 20 --concurrency 4
 strength-match: build
-	bash $(CUTECHESS_BUILD) >/dev/null
-	python3 tools/engine_match.py play $(ARGS)
+	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
+	  CUTECHESS_CLI=$$cutechess python3 tools/engine_match.py play $(ARGS)
 
 # The summary of a match played in several runs: make strength-merge PGNS="build/matches/a.pgn build/matches/b.pgn"
 strength-merge:
@@ -119,6 +131,32 @@ calibrate: build
 # How fast the UCI mode answers stop and isready while it searches.
 uci-latency: build
 	python3 tools/uci_latency.py
+
+# The playing evaluation's weights learned again (see README, "How the evaluation is learned"):
+# self-play data at TUNE_NODES nodes per move with the TUNE_EVAL evaluation, TUNE_SHARDS shards of
+# TUNE_GAMES games on TUNE_JOBS processes (about a million positions), into build/tune/, then the fit
+# with TUNE_JOBS threads, which rewrites src/play/eval_weights.h. Rebuild afterwards.
+TUNE_JOBS ?= $(JOBS)
+TUNE_SHARDS ?= 125
+TUNE_GAMES ?= 100
+TUNE_NODES ?= 5000
+TUNE_SEED ?= 1
+TUNE_EVAL ?= classic
+TUNE_EPOCHS ?= 1000
+TUNE_DIR := $(BUILD_DIR)/tune
+tune: build
+	rm -rf $(TUNE_DIR)
+	python3 tools/tune_data.py --jobs $(TUNE_JOBS) --shards $(TUNE_SHARDS) --games $(TUNE_GAMES) \
+	  --nodes $(TUNE_NODES) --seed $(TUNE_SEED) --eval $(TUNE_EVAL) --out $(TUNE_DIR)/data.txt
+	$(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --out src/play/eval_weights.h \
+	  $(TUNE_DIR)/data.txt
+
+# The same recipe, small and into build/tests/tune-smoke/ (src/ untouched): a few thousand positions,
+# a short fit, and the written file checked (the CTest test tune_smoke).
+tune-smoke:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest -R '^tune_smoke$$' --output-on-failure
 
 # Coverage-guided fuzzing of console, xboard and UCI sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300

@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 1849409
+BENCH_NODES = 2138263
 TIMEOUT = 300
 
 

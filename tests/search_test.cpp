@@ -278,10 +278,14 @@ TEST(Think, ClockPlaysAThirtiethAndIsChargedAfterATimeOut) {
     EXPECT_NE(text.find("Think time = 0.100s\n"), std::string::npos) << text;
     EXPECT_EQ(depth_limit, PLAY_BY_TIME_DEPTH);
     EXPECT_EQ(move_time_ms, 100);
-    EXPECT_NE(text.find("Last think time was: "), std::string::npos);
-    EXPECT_NE(text.find("CLOCK = 00H:00M:02S."), std::string::npos);
-    EXPECT_LT(clock_ms, 3000);
-    EXPECT_GT(clock_ms, 2500);
+    // The clock is charged with the time the think reports, however long a loaded machine took.
+    const size_t at = text.find("Last think time was: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const double reported_seconds = std::stod(text.substr(at + std::strlen("Last think time was: ")));
+    const int used_ms = static_cast<int>(reported_seconds * 1000 + 0.5);
+    EXPECT_GE(used_ms, 100);
+    EXPECT_EQ(clock_ms, 3000 - used_ms);
+    EXPECT_NE(text.find("CLOCK = 00H:00M:0"), std::string::npos);
     EXPECT_EQ(null_nesting, 0);
 }
 

@@ -6,7 +6,8 @@
 #
 #   tools/package_check.sh [PACKAGE.deb]      (default: the newest build-pkg/keldra_*.deb; make deb)
 #
-# Needs root. cutechess-cli is copied into the chroot from $CUTECHESS_CLI or the PATH; the chroot
+# Needs root. cutechess-cli is copied into the chroot from where tools/cutechess_cli.sh finds it
+# ($CUTECHESS_CLI, the PATH, or a build from $CUTECHESS_SOURCE); without it that game is skipped. The chroot
 # gets the Qt 6 core library it needs from the Debian mirror. The checks run in private mount, pid
 # and network namespaces: nothing the check starts outlives it, and it reaches no network.
 set -euo pipefail
@@ -15,7 +16,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 check_root="$root/build-pkg/check-root"
 log="$root/build-pkg/package-check.log"
 deb=${1:-$(ls -t "$root"/build-pkg/keldra_*.deb 2>/dev/null | head -n 1)}
-cutechess=${CUTECHESS_CLI:-$(command -v cutechess-cli || true)}
+cutechess=$(bash "$root/tools/cutechess_cli.sh" || true)
 
 [ "$(id -u)" -eq 0 ] || { echo "package-check: needs root (chroot, namespaces)" >&2; exit 2; }
 [ -f "$deb" ] || { echo "package-check: no package; make deb" >&2; exit 2; }

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # The steps of the package check, run as root inside the clean chroot that tools/package_check.sh
 # prepares: install the package, use it as the user "player" from folders that have nothing to do
-# with it (console, man page, a game under xboard, a game under cutechess-cli), remove it, and
-# check that nothing of it is left. Prints each step with its evidence; exits 1 when a step fails.
+# with it (console, man page, xboard's engine list and a game under xboard, a game under
+# cutechess-cli), remove it, and check that nothing of it is left. Prints each step with its evidence; exits 1 when a step fails.
 #
 #   package_check_steps.sh PACKAGE.deb
 set -uo pipefail
 
 deb=$1
-data_dir=/usr/share/keldra
+data_dir=/usr/share/games/keldra
 white_book=$data_dir/book_ambrel_white.txt
+engine_file=/usr/share/games/plugins/xboard/keldra.eng
+player_home=~player
 missing_book="Warning: Opening book missing"
 game_limit=600        # seconds a whole game may take under either interface
 console_limit=60      # seconds for a console session
 display=:1            # the chroot has a network namespace and a /tmp of its own
+xboard_start=5        # seconds xboard is given to read its engine files before it is stopped
 results=()
 failed=0
 
@@ -52,21 +55,30 @@ is_book_first_move() {
 
 file_tree >/tmp/tree-before-install
 
+# Whether the package's Depends line names the package $1 (alone or with a version).
+depends_on() {
+  dpkg-query -W -f='${Depends}' keldra | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$1"
+}
+
 step "install with dpkg -i"
-if dpkg -i "$deb"; then
-  dpkg-query -W -f='${Package} ${Version} ${Architecture}\nDepends: ${Depends}\nSuggests: ${Suggests}\n' keldra
-  outcome PASS
-else
+if ! dpkg -i "$deb"; then
   outcome FAIL "dpkg -i failed"
+else
+  dpkg-query -W -f='${Package} ${Version} ${Architecture}\nMaintainer: ${Maintainer}\nDepends: ${Depends}\nSuggests: ${Suggests}\n' keldra
+  if depends_on libc6 && depends_on libstdc++6; then
+    outcome PASS "Depends names libc6 and libstdc++6"
+  else
+    outcome FAIL "Depends does not name both libc6 and libstdc++6"
+  fi
 fi
 
 step "files installed (dpkg -L keldra)"
 dpkg -L keldra | tee /tmp/package-files
 if [ -x /usr/games/keldra ] && [ -f "$white_book" ] && [ -f "$data_dir/book_ambrel_black.txt" ] &&
-   [ -f /usr/share/man/man6/keldra.6.gz ] && [ -f /usr/share/doc/keldra/copyright ]; then
+   [ -f /usr/share/man/man6/keldra.6.gz ] && [ -f /usr/share/doc/keldra/copyright ] && [ -f "$engine_file" ]; then
   outcome PASS
 else
-  outcome FAIL "program, books, man page or copyright missing"
+  outcome FAIL "program, books, man page, copyright or xboard engine file missing"
 fi
 
 step "keldra on the user's PATH"
@@ -105,28 +117,51 @@ step "man keldra"
 page=$(as_player 'MANWIDTH=80 man keldra 2>/tmp/man-warnings' | col -b)
 sed -n '1,12p' <<<"$page"
 echo "[...]"
-sed -n '/^OPENING BOOKS/,/^ENVIRONMENT/p' <<<"$page"
-if grep -Eq "keldra +- chess engine" <<<"$page" && grep -q "$data_dir" <<<"$page" && [ ! -s /tmp/man-warnings ]; then
-  outcome PASS "$(wc -l <<<"$page") lines, no formatter warnings"
-else
+sed -n '/^TIME CONTROL/,/^CONSOLE COMMANDS/p;/^OPENING BOOKS/,/^ENVIRONMENT/p' <<<"$page"
+echo "[...]"
+tail -n 1 <<<"$page"
+found=$(as_player 'apropos gothic')
+echo "player: apropos gothic -> $found"
+if ! tr -s ' \t' ' ' <<<"$page" | grep -q "keldra - chess engine for gothic and capablanca chess" || ! grep -q "$data_dir" <<<"$page" || [ -s /tmp/man-warnings ]; then
   outcome FAIL "page missing, incomplete or with warnings: $(cat /tmp/man-warnings)"
+elif ! grep -q '^keldra (6)' <<<"$found"; then
+  outcome FAIL "apropos gothic does not find keldra"
+else
+  outcome PASS "$(wc -l <<<"$page") lines, no formatter warnings; apropos gothic finds it"
 fi
 
-step "a game under xboard -fcp keldra (against Fairy-Max, headless)"
 mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+
+step "xboard lists Keldra in its engine list (from $engine_file)"
+cat "$engine_file"
+# xboard adds the engines of its plugin folder to the user's engine list when it starts, and keeps
+# the list in the settings it saves when it is stopped.
+as_player "rm -f ~/.xboardrc; DISPLAY=$display xboard -saveSettingsOnExit true >/dev/null 2>&1 &
+  sleep $xboard_start; kill -TERM \$!; wait"
+engines=$(sed -n '/^-firstChessProgramNames {/,/^}/p' "$player_home/.xboardrc" 2>/dev/null)
+echo "player's ~/.xboardrc after a first start: $engines"
+entry=$(sed -n 's/^-firstChessProgramNames {//; /keldra/p' <<<"$engines" | head -n 1)
+if [ -n "$entry" ]; then
+  outcome PASS "engine list entry '$entry', which xboard starts as -fcp $entry"
+else
+  entry=keldra
+  outcome FAIL "no Keldra in the engine list"
+fi
+
+step "a game under xboard -fcp $entry, the engine list's entry (against Fairy-Max, headless)"
 # Fairy-Max fails on the "computer" command xboard sends before a game, so neither engine gets one.
 as_player "mkdir -p ~/xboard-game && cd ~/xboard-game && DISPLAY=$display timeout $game_limit \
   xboard -noGUI -xexit -saveSettingsOnExit false -variant gothic \
-    -fcp keldra -fn Keldra -firstComputerString '' \
+    -fcp $entry -fn Keldra -firstComputerString '' \
     -scp fairymax -sn Fairy-Max -secondComputerString '' \
     -mm -mg 1 -tc 1 -inc 0 -autoflag -sgf game.pgn -debug -nameOfDebugFile xboard.log >xboard.out 2>&1"
 status=$?
 kill "$xvfb_pid" 2>/dev/null
 wait "$xvfb_pid" 2>/dev/null
-game=/home/player/xboard-game
+game=$player_home/xboard-game
 [ -f "$game/game.pgn" ] && cat "$game/game.pgn"
 result=$(sed -n 's/^\[Result "\(.*\)"\]/\1/p' "$game/game.pgn" 2>/dev/null)
 xboard_move=$(sed -n 's/.*<first : move \([a-j0-9nbrqac]*\).*/\1/p' "$game/xboard.log" 2>/dev/null | head -n 1)
@@ -153,7 +188,7 @@ else
     cutechess-cli -variant gothic -games 1 -each tc=60 -pgnout game.pgn \
       -engine cmd=keldra proto=uci name=Keldra -engine cmd=fairymax proto=xboard name=Fairy-Max" |
     tee /tmp/cutechess.out
-  [ -f /home/player/cutechess-game/game.pgn ] && cat /home/player/cutechess-game/game.pgn
+  [ -f "$player_home/cutechess-game/game.pgn" ] && cat "$player_home/cutechess-game/game.pgn"
   finished=$(grep -m 1 '^Finished game 1' /tmp/cutechess.out)
   if [ -n "$finished" ] && ! grep -q ': \* ' <<<"$finished"; then
     outcome PASS "$finished"

@@ -188,23 +188,26 @@ void passed_pawn_race(term_sum<TRACE>& sum, int c, square_set passed) {
     }
 }
 
-// The own king's pawn shelter and the enemy's pawn storm on its file and the files beside it.
+// The own king's pawn shelter and the enemy's pawn storm on its file and the files beside it: the
+// ranks from the king to the nearest pawn of each side ahead of it on each file (0: none).
 template <bool TRACE>
 void king_shelter(term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
     const int k = king_square[c];
     if (k == NO_SQUARE) return;
+    const int row = k / FILES;
+    // Ahead of the king for side c: the rows towards its last rank.
+    const square_set one = 1;
+    const square_set ahead = c == LIGHT ? (one << (row * FILES)) - 1 : BOARD_SET & ~((one << ((row + 1) * FILES)) - 1);
+    auto distance_ahead = [&](square_set on_file) {
+        if (on_file == 0) return 0;
+        const int s = c == LIGHT ? highest_square(on_file) : lowest_square(on_file);
+        return std::abs(s / FILES - row);
+    };
     const int kf = k % FILES;
-    const int kr = relative_rank(c, k);
     for (int f = std::max(0, kf - 1); f <= std::min(FILES - 1, kf + 1); ++f) {
-        int own_distance = 0;
-        int enemy_distance = 0;
-        for (int r = kr + 1; r < RANKS; ++r) {
-            const int s = c == LIGHT ? (RANKS - 1 - r) * FILES + f : r * FILES + f;
-            if (own_distance == 0 && (pawns.of[c] & square_bit(s))) own_distance = r - kr;
-            if (enemy_distance == 0 && (pawns.of[c ^ 1] & square_bit(s))) enemy_distance = r - kr;
-        }
-        sum.add(c, param_index(GROUP_SHELTER, own_distance));
-        sum.add(c, param_index(GROUP_STORM, enemy_distance));
+        const square_set file_ahead = file_sets[f] & ahead;
+        sum.add(c, param_index(GROUP_SHELTER, distance_ahead(pawns.of[c] & file_ahead)));
+        sum.add(c, param_index(GROUP_STORM, distance_ahead(pawns.of[c ^ 1] & file_ahead)));
     }
 }
 

@@ -323,6 +323,12 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
                                                           ss[-1].continuation, ss[-2].continuation)
                                   : 0;
         const int reduction = reductions.at(depth, move_count);
+        // Whether m checks, found once when first asked.
+        int check_known = -1;
+        auto checks = [&] {
+            if (check_known < 0) check_known = gives_check(m) ? 1 : 0;
+            return check_known == 1;
+        };
 
         // Moves far from mattering near the leaves are not searched at all; quiet checks always are.
         if (may_prune && best > -SCORE_MATE_BOUND) {
@@ -334,7 +340,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
                                     ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha;
                 if ((late || futile ||
                      (lmr_depth < SEE_QUIET_DEPTH && !exchange_at_least(m, -SEE_QUIET_MARGIN * lmr_depth * lmr_depth))) &&
-                    !gives_check(m))
+                    !checks())
                     continue;
             } else if (depth < SEE_NOISY_DEPTH && !exchange_at_least(m, -SEE_NOISY_MARGIN * depth)) {
                 continue;
@@ -342,20 +348,24 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
         }
 
         const int mover = mover_code(m);
+        const bool gives_check = checks();
+        // A check is searched a ply deeper, unless it loses material by the exchange count.
+        const int extension = gives_check && exchange_at_least(m, 0) ? 1 : 0;
         w.table->prefetch(key_after_move(m));
         if (!makemove(m)) continue;
         ++searched;
         ss->current = m;
         ss->moved_piece = mover;
         ss->continuation = &w.history.continuation[mover][move_to(m)];
-        const bool gives_check = side_to_move_in_check();
-        const int new_depth = depth - 1 + (gives_check ? 1 : 0);
+        const int new_depth = depth - 1 + extension;
 
         int v;
         if (depth >= LMR_MIN_DEPTH && move_count > 1 + (pv_node ? 1 : 0) && (quiet || picker.last_was_losing())) {
             int r = reduction;
             if (!pv_node) ++r;
             if (cut_node) ++r;
+            // A capture stored as best here makes a quiet move less likely to matter.
+            if (table_move != NULL_MOVE && is_noisy(table_move)) ++r;
             if (!improving) ++r;
             if (picker.last_was_quiet() && (m == ss->killers[0] || m == ss->killers[1])) --r;
             if (gives_check) --r;

@@ -13,12 +13,12 @@ constexpr double INCREMENT_SHARE = 0.75;
 // The soft budget is this part of the move's planned time: the stretches below add to it.
 constexpr double SOFT_SHARE = 0.6;
 // The hard budget may reach this multiple of the planned time, but never this share of the clock.
-constexpr double HARD_FACTOR = 4.0;
-constexpr double HARD_CLOCK_SHARE = 0.5;
+constexpr double HARD_FACTOR = 3.0;
+constexpr double HARD_CLOCK_SHARE = 0.2;
 constexpr int MIN_MOVE_MS = 1;
 
-constexpr double INSTABILITY_WEIGHT = 1.0;
-constexpr double MAX_STRETCH = 3.0;
+constexpr double INSTABILITY_WEIGHT = 0.5;
+constexpr double MAX_STRETCH = 2.0;
 constexpr double SCORE_DROP_PER_STEP = 100.0;
 constexpr double SCORE_DROP_WEIGHT = 0.5;
 constexpr double MAX_SCORE_DROP_STRETCH = 1.6;
@@ -42,8 +42,9 @@ time_budget plan_time(int remaining_ms, int increment_ms, int moves_to_go, int o
 // The soft budget scaled by the trend, never past the hard one.
 bool ends_after_iteration(const time_budget& budget, int elapsed_ms, const iteration_trend& trend) {
     if (budget.soft_ms <= 0) return false;
-    double stretch = std::min(MAX_STRETCH, 1.0 + INSTABILITY_WEIGHT * trend.instability);
+    double stretch = 1.0 + INSTABILITY_WEIGHT * trend.instability;
     stretch *= std::min(MAX_SCORE_DROP_STRETCH, 1.0 + SCORE_DROP_WEIGHT * trend.score_drop / SCORE_DROP_PER_STEP);
+    stretch = std::min(MAX_STRETCH, stretch);
     if (trend.best_move_share > CLEAR_BEST_SHARE) stretch *= CLEAR_BEST_SHRINK;
     const double limit = std::min<double>(budget.soft_ms * stretch, budget.hard_ms);
     return elapsed_ms >= limit;

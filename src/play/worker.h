@@ -52,7 +52,7 @@ struct worker {
     ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
 
     // ---- evaluation
-    evaluation_kind evaluation = evaluation_kind::classic;
+    evaluation_kind evaluation = evaluation_kind::learned;
     pawn_cache pawns;
 
     // ---- ordering

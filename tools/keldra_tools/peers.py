@@ -21,10 +21,11 @@ PEERS = {
     "xboard": ("xboard", "/usr/games/xboard"),
     "Xvfb": ("xvfb", "/usr/bin/Xvfb"),
 }
-# cutechess-cli comes from no package: /work/shared/cutechess/build.sh builds it into this folder.
-CUTECHESS_BUILD_DIR = os.environ.get("CUTECHESS_BUILD_DIR",
-                                     os.path.join(os.environ.get("HOME", "/tmp"), ".cache", "cutechess-1.5.1"))
-CUTECHESS = os.path.join(CUTECHESS_BUILD_DIR, "build", "cutechess-cli")
+# cutechess-cli comes from no package: the program named by this variable, else the one on the PATH
+# (tools/cutechess_cli.sh, which the make targets call, can also build it from a source archive).
+CUTECHESS_VARIABLE = "CUTECHESS_CLI"
+CUTECHESS_HINT = ("set CUTECHESS_CLI or put cutechess-cli on the PATH; "
+                  "tools/cutechess_cli.sh says how to build it")
 
 
 def keldra_binary(build_dir=BUILD_DIR):
@@ -42,12 +43,15 @@ SANITIZED_KELDRA = keldra_binary(SANITIZER_BUILD_DIR)
 
 
 def peer_path(name):
-    """The path of a peer program: found on PATH, else where its package installs it (which may be missing)."""
+    """The path of a peer program: found on PATH (for cutechess-cli $CUTECHESS_CLI first), else where its
+    package installs it (which may be missing)."""
+    if name == "cutechess-cli" and os.environ.get(CUTECHESS_VARIABLE):
+        return os.environ[CUTECHESS_VARIABLE]
     found = shutil.which(name)
     if found:
         return found
     if name == "cutechess-cli":
-        return CUTECHESS
+        return name
     return PEERS[name][1]
 
 
@@ -57,9 +61,12 @@ def have(path):
 
 
 def install_hint(names):
-    """The command that installs the named peers."""
+    """How to provide the named peers: the apt-get line, and for cutechess-cli where it is looked for."""
     packages = [PEERS[n][0] for n in names if n in PEERS]
-    return "apt-get install " + " ".join(packages) if packages else "/work/shared/cutechess/build.sh"
+    hints = ["apt-get install " + " ".join(packages)] if packages else []
+    if "cutechess-cli" in names:
+        hints.append(CUTECHESS_HINT)
+    return "; ".join(hints)
 
 
 def main(names):

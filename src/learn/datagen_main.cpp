@@ -1,0 +1,162 @@
+// keldra-datagen: one shard of training data, self-play games of the playing search written as
+// sample lines (learn/data_format.h). The same seed, shard, game count, nodes, evaluation and
+// variant give the same file.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "learn/command_line.h"
+#include "learn/data_format.h"
+#include "learn/random.h"
+#include "learn/self_play.h"
+#include "play/evaluation.h"
+#include "rules/keys.h"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: keldra-datagen --out FILE [--seed S] [--shard K] [--games N] [--nodes M]\n"
+    "                      [--eval classic|learned] [--variant both|gothic|capablanca]\n"
+    "Plays N self-play games (default 100) of the playing search at M nodes per move (default 5000)\n"
+    "and writes the quiet end of each move's principal variation with the game's result to FILE.\n"
+    "Games of a shard are numbered from 0; with --variant both (the default) the even ones start\n"
+    "from the gothic arrangement, the odd ones from the capablanca one.\n";
+constexpr int PROGRESS_SECONDS = 30;
+
+struct run_settings {
+    learn::data_provenance provenance;
+    learn::game_settings game;
+    std::string out;
+};
+
+// The options, checked; false (with a message) when they do not make a run.
+bool read_settings(learn::command_line& line, run_settings& s) {
+    learn::data_provenance& p = s.provenance;
+    p.seed = line.number("seed", 1);
+    p.shard = line.number("shard", 0);
+    p.games = static_cast<int>(line.number("games", 100, 1));
+    p.nodes = line.number("nodes", 5000, 1);
+    const std::string eval = line.text("eval", "learned");
+    const std::string variant = line.text("variant", "both");
+    s.out = line.text("out", "");
+    s.game.nodes = p.nodes;
+    std::snprintf(p.evaluation, sizeof p.evaluation, "%s", eval.c_str());
+    std::snprintf(p.variant, sizeof p.variant, "%s", variant.c_str());
+    const char* fault = !line.fault().empty()                    ? line.fault().c_str()
+                        : s.out.empty()                          ? "--out FILE is needed"
+                        : !line.plain().empty()                  ? "no plain argument is taken"
+                        : eval != "classic" && eval != "learned" ? "--eval is classic or learned"
+                        : variant != "both" && variant != "gothic" && variant != "capablanca"
+                            ? "--variant is both, gothic or capablanca"
+                            : nullptr;
+    if (fault != nullptr) {
+        std::fprintf(stderr, "keldra-datagen: %s\n%s", fault, USAGE);
+        return false;
+    }
+    s.game.evaluation = eval == "classic" ? play::evaluation_kind::classic : play::evaluation_kind::learned;
+    return true;
+}
+
+// The start arrangement of game `number`.
+const char* start_of_game(const char* variant, int number) {
+    if (std::strcmp(variant, "gothic") == 0) return learn::GOTHIC_START_FEN;
+    if (std::strcmp(variant, "capablanca") == 0) return learn::CAPABLANCA_START_FEN;
+    return number % 2 == 0 ? learn::GOTHIC_START_FEN : learn::CAPABLANCA_START_FEN;
+}
+
+// What the shard's games came to, for the log.
+struct tally {
+    long long positions = 0;
+    long long plies = 0;
+    int results[3] = {0, 0, 0};  // by learn::game_result
+    int ends[static_cast<int>(learn::game_end::END_KINDS)] = {};
+    int openings_redrawn = 0;
+
+    void add(const learn::played_game& g) {
+        positions += static_cast<long long>(g.positions.size());
+        plies += g.plies;
+        ++results[static_cast<int>(g.result)];
+        ++ends[static_cast<int>(g.end)];
+        openings_redrawn += g.openings_drawn - 1;
+    }
+};
+
+// Seconds since `start`.
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// One progress or summary line on standard error.
+void log_progress(const run_settings& s, int games, const tally& t, double seconds, bool final) {
+    std::fprintf(stderr, "shard %llu: %d/%d games (+%d =%d -%d), %lld positions, %.1f s, %.1f positions/s\n",
+                 static_cast<unsigned long long>(s.provenance.shard), games, s.provenance.games,
+                 t.results[static_cast<int>(learn::game_result::white_wins)],
+                 t.results[static_cast<int>(learn::game_result::draw)],
+                 t.results[static_cast<int>(learn::game_result::black_wins)], t.positions, seconds,
+                 seconds > 0 ? static_cast<double>(t.positions) / seconds : 0.0);
+    if (!final) return;
+    std::fprintf(stderr, "shard %llu: %.1f plies a game, openings drawn again %d; ends:",
+                 static_cast<unsigned long long>(s.provenance.shard),
+                 games > 0 ? static_cast<double>(t.plies) / games : 0.0, t.openings_redrawn);
+    for (int e = 0; e < static_cast<int>(learn::game_end::END_KINDS); ++e)
+        std::fprintf(stderr, "%s %s %d", e > 0 ? "," : "", learn::GAME_END_NAMES[e], t.ends[e]);
+    std::fprintf(stderr, "\n");
+}
+
+// Writes a game's kept positions with its result.
+bool write_game(std::FILE* out, const learn::played_game& g) {
+    char line[learn::DATA_LINE_SIZE];
+    for (const learn::kept_position& k : g.positions) {
+        const int n = learn::format_sample_line(line, sizeof line, k.fen, g.result, k.score);
+        if (std::fwrite(line, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) return false;
+    }
+    return true;
+}
+
+// Plays the shard's games into the open file; false when writing fails.
+bool run_shard(const run_settings& s, std::FILE* out) {
+    char line[learn::DATA_LINE_SIZE];
+    const int n = learn::format_provenance_line(line, sizeof line, s.provenance);
+    if (std::fwrite(line, 1, static_cast<size_t>(n), out) != static_cast<size_t>(n)) return false;
+    learn::self_play_engine engine;
+    learn::played_game game;
+    tally t;
+    const auto start = std::chrono::steady_clock::now();
+    double last_report = 0;
+    for (int g = 0; g < s.provenance.games; ++g) {
+        learn::random_source random(learn::game_seed(s.provenance.seed, s.provenance.shard, static_cast<uint64_t>(g)));
+        engine.play_game(s.game, start_of_game(s.provenance.variant, g), random, game);
+        if (!write_game(out, game)) return false;
+        t.add(game);
+        const double seconds = seconds_since(start);
+        if (seconds - last_report >= PROGRESS_SECONDS) {
+            last_report = seconds;
+            log_progress(s, g + 1, t, seconds, false);
+        }
+    }
+    log_progress(s, s.provenance.games, t, seconds_since(start), true);
+    return true;
+}
+
+}  // namespace
+
+// Reads the options, readies the position tables and both evaluations, and writes the shard.
+int main(int argc, char** argv) {
+    learn::command_line line(argc, argv, {"seed", "shard", "games", "nodes", "eval", "variant", "out"});
+    run_settings s;
+    if (!read_settings(line, s)) return 2;
+    std::FILE* out = std::fopen(s.out.c_str(), "w");
+    if (out == nullptr) {
+        std::fprintf(stderr, "keldra-datagen: cannot write %s\n", s.out.c_str());
+        return 1;
+    }
+    init_hashpieces();
+    play::prepare_evaluations();
+    const bool written = run_shard(s, out);
+    if (std::fclose(out) != 0 || !written) {
+        std::fprintf(stderr, "keldra-datagen: writing %s failed\n", s.out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,236 @@
+// The learning tools: the data line format read back as written and malformed lines refused; the
+// adjudication of games by their scores; the fit's gradient against the error's own slope; centring
+// the tables leaves every score as it was; and a self-play game is the same game again from the
+// same seed, its kept positions quiet: out of check, with no capture that wins material.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine_setup.h"
+#include "learn/adjudication.h"
+#include "learn/data_format.h"
+#include "learn/fit.h"
+#include "learn/self_play.h"
+#include "learn/trace_set.h"
+#include "learn/weights_file.h"
+#include "rules/attacks.h"
+#include "rules/fen.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/position.h"
+#include "rules/see.h"
+
+namespace {
+
+const char* const FIT_POSITIONS[] = {
+    "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq - | 0.5 | 12",
+    "r1bq1ka1nr/ppp1npp2p/3p3b2/3NpP2p1/QPP1P1p3/7P1N/PB1P2P1PP/R3CK1B1R w KQkq - | 1 | 140",
+    "2bc2r3/p6pkp/p1BPp2bp1/1Pq1P5/2P1C5/6p3/1QR4PPP/R7K1 b - - | 0 | -230",
+    "r3k5/ppbnp3pp/2p1q5/3pP5/3P6/2N1BP4/PPP3Qc1P/R2B1KRr2 w Q - | 1 | 310",
+    "10/5k4/10/3p6/3P6/10/4K5/10 w - - | 0.5 | 0",
+    "10/10/4k5/10/4P5/10/3CK5/9a w - - | 1 | 420",
+    "rn3kb2r/ppbpp3p1/2p2p1n1p/5P4/4Pa2P1/2PP3p2/PP3QP2P/RN1B1KB2R w KQkq - | 0 | -80",
+};
+
+// A trace set of the positions above, read through a data file as the tuner reads one.
+std::unique_ptr<learn::trace_set> fit_fixture() {
+    init_engine_once();
+    const std::string path = testing::TempDir() + "learn_fit_fixture.txt";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    std::fprintf(f, "# keldra-datagen seed=3 shard=7 games=1 nodes=100 eval=classic variant=both\n");
+    for (const char* line : FIT_POSITIONS) std::fprintf(f, "%s\n", line);
+    std::fclose(f);
+    auto set = std::make_unique<learn::trace_set>();
+    std::string fault;
+    EXPECT_TRUE(learn::load_data_file(path.c_str(), *set, fault)) << fault;
+    std::remove(path.c_str());
+    return set;
+}
+
+// Weights with something in every slot, so that no term is silent.
+learn::weight_vector varied_weights() {
+    learn::weight_vector w = learn::compiled_weights();
+    for (size_t i = 0; i < w.size(); ++i) w[i] += static_cast<double>((i * 37) % 23) - 11.0;
+    return w;
+}
+
+// White's score of every position of the set by weights w.
+std::vector<double> scores(const learn::trace_set& set, const learn::weight_vector& w) {
+    std::vector<double> out;
+    for (const learn::traced_position& p : set.positions) {
+        double mg = 0;
+        double eg = 0;
+        for (uint32_t j = p.first; j < p.first + p.count; ++j) {
+            mg += w[2 * set.entries[j].index] * set.entries[j].count;
+            eg += w[2 * set.entries[j].index + 1] * set.entries[j].count;
+        }
+        out.push_back(mg * p.mg_share + eg * p.eg_share);
+    }
+    return out;
+}
+
+// The legal captures of the side to move that win material by the exchange evaluation.
+int winning_captures() {
+    const int first = move_top;
+    generate_moves_unscored();
+    int count = 0;
+    for (int i = first; i < move_top; ++i) {
+        const move m = move_stack[i].m;
+        if ((move_bits(m) & MOVE_CAPTURE) && see(m) > 0 && makemove(m)) {
+            ++count;
+            takeback();
+        }
+    }
+    move_top = first;
+    return count;
+}
+
+}  // namespace
+
+TEST(LearnData, SampleAndProvenanceLinesReadBackAsWritten) {
+    char line[learn::DATA_LINE_SIZE];
+    learn::data_sample s;
+    const char* fen = "10/5k4/10/3p6/3P6/10/4K5/10 b - -";
+    const learn::game_result results[] = {learn::game_result::white_wins, learn::game_result::draw,
+                                          learn::game_result::black_wins};
+    for (learn::game_result r : results) {
+        learn::format_sample_line(line, sizeof line, fen, r, -57);
+        ASSERT_TRUE(learn::parse_sample_line(line, s)) << line;
+        EXPECT_STREQ(s.fen, fen);
+        EXPECT_EQ(s.result, learn::result_value(r));
+        EXPECT_EQ(s.score, -57);
+    }
+    const learn::data_provenance p{11, 42, 100, 5000, "classic", "both"};
+    learn::format_provenance_line(line, sizeof line, p);
+    learn::data_provenance q{};
+    ASSERT_TRUE(learn::parse_provenance_line(line, q)) << line;
+    EXPECT_EQ(q.seed, 11u);
+    EXPECT_EQ(q.shard, 42u);
+    EXPECT_EQ(q.games, 100);
+    EXPECT_EQ(q.nodes, 5000u);
+    EXPECT_STREQ(q.evaluation, "classic");
+    EXPECT_TRUE(learn::is_comment_line(line));
+}
+
+TEST(LearnData, MalformedSampleLinesAreRefused) {
+    const char* const bad[] = {
+        "",
+        "10/5k4/10/3p6/3P6/10/4K5/10 w - -",
+        "10/5k4/10/3p6/3P6/10/4K5/10 w - - | 1",
+        "10/5k4/10/3p6/3P6/10/4K5/10 w - - | 2 | 10",
+        "10/5k4/10/3p6/3P6/10/4K5/10 w - - | 1 | ten",
+        "10/5k4/10/3p6/3P6/10/4K5/10 w - - | 1 | 10 | 3",
+        " | 1 | 10",
+    };
+    learn::data_sample s;
+    for (const char* line : bad) EXPECT_FALSE(learn::parse_sample_line(line, s)) << '"' << line << '"';
+}
+
+TEST(LearnAdjudication, ScoresDecideAsTheRulesSay) {
+    const learn::adjudication_rules rules;  // win: 8 moves beyond 1000; draw: 12 within 10 from ply 80; 400 plies
+    struct game_case {
+        const char* name;
+        int first_ply;
+        std::vector<int> scores;
+        learn::verdict last;
+    };
+    const std::vector<int> eight_white(8, 1200);
+    std::vector<int> broken_run(eight_white);
+    broken_run[4] = 900;
+    const std::vector<game_case> cases = {
+        {"eight lopsided moves win", 20, eight_white, learn::verdict::white_wins},
+        {"seven do not", 20, std::vector<int>(7, 1200), learn::verdict::none},
+        {"a run broken starts again", 20, broken_run, learn::verdict::none},
+        {"black's run", 20, std::vector<int>(8, -1000), learn::verdict::black_wins},
+        {"level late draws", 90, std::vector<int>(12, -10), learn::verdict::level_draw},
+        {"level early does not", 50, std::vector<int>(12, 0), learn::verdict::none},
+        {"level run must end late", 68, std::vector<int>(12, 3), learn::verdict::none},
+        {"the last ply of a long game", 399, {300}, learn::verdict::length_draw},
+    };
+    for (const game_case& c : cases) {
+        learn::adjudicator judge(rules);
+        learn::verdict v = learn::verdict::none;
+        for (size_t i = 0; i < c.scores.size(); ++i) v = judge.observe(c.first_ply + static_cast<int>(i), c.scores[i]);
+        EXPECT_EQ(v, c.last) << c.name;
+    }
+}
+
+// The analytic gradient against central differences of the error, for weights of several groups,
+// with the labels mixed with the scores too.
+TEST(LearnFit, GradientIsTheSlopeOfTheError) {
+    const auto set = fit_fixture();
+    ASSERT_EQ(set->positions.size(), std::size(FIT_POSITIONS));
+    EXPECT_EQ(set->trace_mismatches, 0);
+    ASSERT_EQ(set->provenance.size(), 1u);
+    EXPECT_EQ(set->provenance[0].shard, 7u);
+    const learn::error_model model(*set, 0, set->positions.size(), 3);
+    const learn::weight_vector w = varied_weights();
+    for (double score_weight : {0.0, 0.4}) {
+        learn::fit_labels labels;
+        labels.scale = 1.1;
+        labels.score_weight = score_weight;
+        learn::weight_vector gradient;
+        model.error_and_gradient(w, labels, gradient);
+        int checked = 0;
+        for (size_t slot = 0; slot < w.size(); ++slot) {
+            if (set->presence[slot] == 0) continue;
+            constexpr double STEP = 1e-3;
+            learn::weight_vector up = w;
+            learn::weight_vector down = w;
+            up[slot] += STEP;
+            down[slot] -= STEP;
+            const double slope = (model.error(up, labels) - model.error(down, labels)) / (2 * STEP);
+            ASSERT_NEAR(gradient[slot], slope, 1e-9 + 1e-5 * std::fabs(slope)) << "slot " << slot;
+            ++checked;
+        }
+        EXPECT_GT(checked, 100);
+    }
+}
+
+TEST(LearnFit, CentringTheTablesKeepsEveryScore) {
+    const auto set = fit_fixture();
+    learn::weight_vector w = varied_weights();
+    const std::vector<double> before = scores(*set, w);
+    learn::center_tables(w, set->presence, std::vector<bool>(learn::WEIGHT_SLOTS, false));
+    const std::vector<double> after = scores(*set, w);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_NEAR(after[i], before[i], 1e-6) << FIT_POSITIONS[i];
+    // The pawn table's middle-game mean over the data is now zero; its value went into the material.
+    double sum = 0;
+    double weight = 0;
+    for (int s = 0; s < SQUARES; ++s) {
+        const size_t slot = 2 * static_cast<size_t>(play::param_index(play::GROUP_SQUARE, PAWN * SQUARES + s));
+        sum += w[slot] * set->presence[slot];
+        weight += set->presence[slot];
+    }
+    EXPECT_NEAR(sum / weight, 0.0, 1e-9);
+}
+
+TEST(LearnSelfPlay, TheSameSeedPlaysTheSameGameAndKeepsQuietLineEnds) {
+    init_engine_once();
+    learn::game_settings settings;
+    settings.nodes = 300;
+    settings.evaluation = play::evaluation_kind::classic;
+    settings.adjudication.max_plies = 60;
+    auto engine = std::make_unique<learn::self_play_engine>();
+    learn::played_game games[2];
+    for (learn::played_game& g : games) {
+        learn::random_source random(learn::game_seed(5, 2, 1));
+        engine->play_game(settings, learn::CAPABLANCA_START_FEN, random, g);
+    }
+    ASSERT_EQ(games[0].positions.size(), games[1].positions.size());
+    ASSERT_FALSE(games[0].positions.empty());
+    EXPECT_EQ(games[0].plies, games[1].plies);
+    EXPECT_EQ(games[0].result, games[1].result);
+    EXPECT_LE(games[0].plies, settings.adjudication.max_plies);
+    for (size_t i = 0; i < games[0].positions.size(); ++i) {
+        EXPECT_STREQ(games[0].positions[i].fen, games[1].positions[i].fen);
+        EXPECT_EQ(games[0].positions[i].score, games[1].positions[i].score);
+        set_position(games[0].positions[i].fen);
+        EXPECT_FALSE(side_to_move_in_check()) << games[0].positions[i].fen;
+        EXPECT_EQ(winning_captures(), 0) << games[0].positions[i].fen;
+    }
+}
