@@ -126,7 +126,8 @@ calibrate: build
 	mkdir -p $(BUILD_DIR)/calibration
 	cp $(BUILD_DIR)/keldra $(BUILD_DIR)/calibration/keldra
 	python3 tools/calibrate_strength.py --engine $(BUILD_DIR)/calibration/keldra --games $(CALIBRATE_GAMES) \
-	  --levels $(CALIBRATE_LEVELS) --concurrency 4 --write
+	  --levels $(CALIBRATE_LEVELS) --concurrency 4 --write \
+	  --build "Keldra at commit $$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- src || echo ' with changes to src')"
 
 # How fast the UCI mode answers stop and isready while it searches.
 uci-latency: build

@@ -340,8 +340,9 @@ def monotone(levels, ratings):
     return points
 
 
-def build_description(engine):
-    """The commit of the build measured, marked when the tree differed from it."""
+def build_description():
+    """The commit of the tree now, marked when it differs from it (the build measured, unless
+    --build names another)."""
     def git(*words):
         return subprocess.run(["git", "-C", ROOT, *words], capture_output=True, text=True).stdout.strip()
     commit = git("rev-parse", "--short", "HEAD") or "unknown"
@@ -413,6 +414,7 @@ def main():
     parser.add_argument("--levels", type=int, nargs="+", default=list(DEFAULT_LEVELS))
     parser.add_argument("--references-only", action="store_true", help="rate the references and stop")
     parser.add_argument("--write", action="store_true", help="write the header and the README table")
+    parser.add_argument("--build", help="what the engine is, for the provenance (default: the commit of the tree)")
     args = parser.parse_args()
     args.engine = os.path.abspath(args.engine)
     os.makedirs(CALIBRATION_DIR, exist_ok=True)
@@ -426,7 +428,7 @@ def main():
     points = monotone(levels, ratings)
     games = sum(len(pairing_games(a.name, b.name)) for a, b in REFERENCE_MATCHES) + \
         sum(ratings[keldra_name(level)].games for level in levels)
-    provenance = (f"{datetime.date.today().isoformat()}, {build_description(args.engine)}, {games} games at "
+    provenance = (f"{datetime.date.today().isoformat()}, {args.build or build_description()}, {games} games at "
                   f"{args.tc} from the start position, concurrency {args.concurrency}")
     lines = table_lines(levels, ratings, points, provenance)
     print("\n".join(lines))

@@ -497,9 +497,9 @@ void collect_root_moves(worker& w) {
     move_top = first;
 }
 
-// Sorts root moves [from, count) by score, the order of equals kept.
-void sort_root_moves(worker& w, int from) {
-    std::stable_sort(w.root_moves + from, w.root_moves + w.root_count,
+// Sorts root moves [from, to) by score, the order of equals kept.
+void sort_root_moves(worker& w, int from, int to) {
+    std::stable_sort(w.root_moves + from, w.root_moves + to,
                      [](const root_move& a, const root_move& b) { return a.score > b.score; });
 }
 
@@ -536,7 +536,7 @@ bool search_line(worker& w, int depth) {
     for (;;) {
         w.sel_depth = 0;
         const int v = search_root(w, alpha, beta, depth);
-        sort_root_moves(w, w.pv_index);
+        sort_root_moves(w, w.pv_index, w.root_count);
         if (w.stop) return false;
         if (v <= alpha) {
             report_line(w, depth, w.root_moves[w.pv_index], v, score_bound::upper, multipv);
@@ -568,8 +568,7 @@ bool search_iteration(worker& w, int depth) {
             w.pv_index = 0;
             return false;
         }
-        std::stable_sort(w.root_moves, w.root_moves + w.pv_index + 1,
-                         [](const root_move& a, const root_move& b) { return a.score > b.score; });
+        sort_root_moves(w, 0, w.pv_index + 1);
     }
     w.pv_index = 0;
     return true;
