@@ -14,9 +14,9 @@ Keldra uses its opening book, as it does against people.
    of 20 against it, -10 all 100), against their neighbours. Their ratings are fitted to all these
    games at once, with Fairy-Max held at 2000.
 2. Each Keldra level ("Skill Level" L; level 20 is full strength) plays the reference nearest the
-   Elo the current table (src/play/skill_calibration.h) expects of it. When its result puts it
-   nearer another reference by more than REMATCH_GAP, it plays that one too. Its rating is fitted
-   to its games with the references' ratings held.
+   Elo the current table (src/play/skill_calibration.h) expects of it. While its rating so far puts
+   it nearer another reference, by more than REMATCH_GAP, than every one it played, it plays that
+   one too (MAX_OPPONENTS at most). Its rating is fitted to its games with the references' held.
 
 The fit: the logistic Elo model (expected score 1 / (1 + 10^(-d/400))) at its maximum likelihood, a
 draw counting half a point, each pairing given one drawn game more so that a result of 100 % still
@@ -53,6 +53,7 @@ DEFAULT_TC = "10+0.1"
 DEFAULT_LEVELS = (0, 5, 10, 15, 20)
 FULL_STRENGTH_LEVEL = 20
 REMATCH_GAP = 150  # Elo
+MAX_OPPONENTS = 3
 CALIBRATION_DIR = os.path.join(ROOT, "build", "calibration")
 HEADER = os.path.join(ROOT, "src", "play", "skill_calibration.h")
 README = os.path.join(ROOT, "README.md")
@@ -292,15 +293,21 @@ def nearest_reference(ratings, elo, exclude=()):
 
 
 def rate_level(level, ratings, args):
-    """A Keldra level's rating from its games against one or two references, theirs held."""
+    """A Keldra level's rating from its games against up to MAX_OPPONENTS references, theirs held:
+    the first the one nearest the Elo expected, each next one the reference nearest the rating so
+    far, while it is nearer by more than REMATCH_GAP than every one played."""
     name = keldra_name(level)
-    first_opponent = nearest_reference(ratings, expected_elo(level))
-    results = [measure(name, first_opponent, args.games, args)]
-    rating = level_rating(name, results, ratings)
-    second_opponent = nearest_reference(ratings, rating.elo, exclude={first_opponent})
-    if abs(ratings[second_opponent].elo - rating.elo) + REMATCH_GAP < abs(ratings[first_opponent].elo - rating.elo):
-        results.append(measure(name, second_opponent, args.games, args))
+    estimate = expected_elo(level)
+    played, results, rating = [], [], None
+    while len(played) < MAX_OPPONENTS:
+        opponent = nearest_reference(ratings, estimate, exclude=set(played))
+        nearest_played = min((abs(ratings[o].elo - estimate) for o in played), default=math.inf)
+        if abs(ratings[opponent].elo - estimate) + REMATCH_GAP >= nearest_played:
+            break
+        played.append(opponent)
+        results.append(measure(name, opponent, args.games, args))
         rating = level_rating(name, results, ratings)
+        estimate = rating.elo
     return rating
 
 
