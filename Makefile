@@ -133,24 +133,31 @@ calibrate: build
 uci-latency: build
 	python3 tools/uci_latency.py
 
-# The playing evaluation's weights learned again (see README, "How the evaluation is learned"):
-# self-play data at TUNE_NODES nodes per move with the TUNE_EVAL evaluation, TUNE_SHARDS shards of
-# TUNE_GAMES games on TUNE_JOBS processes (about a million positions), into build/tune/, then the fit
-# with TUNE_JOBS threads, which rewrites src/play/eval_weights.h. Rebuild afterwards.
+# The playing evaluation's weights learned again (see README, "How the evaluation is learned"), in
+# TUNE_ROUNDS rounds: each plays TUNE_SHARDS shards of TUNE_GAMES self-play games at TUNE_NODES nodes
+# per move on TUNE_JOBS processes (about 750,000 positions) into build/tune/round-R/, the first with
+# the classic evaluation and the later ones with the weights the round before fitted, then fits all
+# weights to that round's data with TUNE_JOBS threads, writes src/play/eval_weights.h and rebuilds.
+# Round R plays with seed TUNE_SEED + R - 1. TUNE_FIRST_ROUND=R starts at round R from the weights
+# compiled in.
 TUNE_JOBS ?= $(JOBS)
+TUNE_ROUNDS ?= 4
+TUNE_FIRST_ROUND ?= 1
 TUNE_SHARDS ?= 125
 TUNE_GAMES ?= 100
 TUNE_NODES ?= 5000
 TUNE_SEED ?= 1
-TUNE_EVAL ?= classic
 TUNE_EPOCHS ?= 1000
 TUNE_DIR := $(BUILD_DIR)/tune
 tune: build
-	rm -rf $(TUNE_DIR)
-	python3 tools/tune_data.py --jobs $(TUNE_JOBS) --shards $(TUNE_SHARDS) --games $(TUNE_GAMES) \
-	  --nodes $(TUNE_NODES) --seed $(TUNE_SEED) --eval $(TUNE_EVAL) --out $(TUNE_DIR)/data.txt
-	$(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --out src/play/eval_weights.h \
-	  $(TUNE_DIR)/data.txt
+	set -e; for round in $$(seq $(TUNE_FIRST_ROUND) $(TUNE_ROUNDS)); do \
+	  evaluation=learned; [ $$round -eq 1 ] && evaluation=classic; \
+	  data=$(TUNE_DIR)/round-$$round/data.txt; rm -rf $(TUNE_DIR)/round-$$round; \
+	  python3 tools/tune_data.py --jobs $(TUNE_JOBS) --shards $(TUNE_SHARDS) --games $(TUNE_GAMES) \
+	    --nodes $(TUNE_NODES) --seed $$(($(TUNE_SEED) + round - 1)) --eval $$evaluation --out $$data; \
+	  $(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --out src/play/eval_weights.h $$data; \
+	  cmake --build $(BUILD_DIR) -j $(JOBS); \
+	done
 
 # The same recipe, small and into build/tests/tune-smoke/ (src/ untouched): a few thousand positions,
 # a short fit, and the written file checked (the CTest test tune_smoke).

@@ -20,13 +20,6 @@
 
 namespace {
 
-struct zero_score {
-    static int32_t any(move, int, int) { return 0; }
-    static int32_t quiet(move, int, int) { return 0; }
-    static int32_t capture(move) { return 0; }
-    static int32_t promotion(int) { return 0; }
-};
-
 // The moves a generator appends, the move stack left as it was.
 template <typename F>
 std::vector<move> generated_by(F generate) {
@@ -81,8 +74,8 @@ std::vector<std::string> sample_fens() {
 TEST(GenerationSplit, NoisyAndQuietMovesAreAllMovesOnce) {
     for (const std::string& fen : sample_fens()) {
         set_position(fen);
-        std::vector<move> noisy = generated_by(generation::noisy_moves<zero_score>);
-        const std::vector<move> quiet = generated_by(generation::quiet_moves<zero_score>);
+        std::vector<move> noisy = generated_by(generation::noisy_moves<generation::no_score>);
+        const std::vector<move> quiet = generated_by(generation::quiet_moves<generation::no_score>);
         for (move m : noisy) EXPECT_TRUE(move_bits(m) & (MOVE_CAPTURE | MOVE_PROMOTE)) << fen;
         for (move m : quiet) EXPECT_FALSE(move_bits(m) & (MOVE_CAPTURE | MOVE_PROMOTE)) << fen;
         noisy.insert(noisy.end(), quiet.begin(), quiet.end());

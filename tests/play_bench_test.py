@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 2138263
+BENCH_NODES = 2201352
 TIMEOUT = 300
 
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "play/eval_weights.h"
 #include "play/score.h"
@@ -33,10 +34,26 @@ inline constexpr std::array<square_set, FILES> adjacent_file_sets = [] {
     return t;
 }();
 
-// A square's rank counted from side c's first rank (0) to its last (7).
-constexpr int relative_rank(int c, int s) { return c == LIGHT ? RANKS - 1 - s / FILES : s / FILES; }
-// The square seen from side c: White's squares as they are, Black's mirrored top to bottom.
-constexpr int relative_square(int c, int s) { return c == LIGHT ? s : (RANKS - 1 - s / FILES) * FILES + s % FILES; }
+// A square's rank counted from side c's first rank (0) to its last (7), and the square seen from
+// side c (White's squares as they are, Black's mirrored top to bottom), by table.
+inline constexpr std::array<std::array<int8_t, SQUARES>, 2> relative_ranks = [] {
+    std::array<std::array<int8_t, SQUARES>, 2> t{};
+    for (int s = 0; s < SQUARES; ++s) {
+        t[LIGHT][s] = static_cast<int8_t>(RANKS - 1 - s / FILES);
+        t[DARK][s] = static_cast<int8_t>(s / FILES);
+    }
+    return t;
+}();
+inline constexpr std::array<std::array<int8_t, SQUARES>, 2> relative_squares = [] {
+    std::array<std::array<int8_t, SQUARES>, 2> t{};
+    for (int s = 0; s < SQUARES; ++s) {
+        t[LIGHT][s] = static_cast<int8_t>(s);
+        t[DARK][s] = static_cast<int8_t>((RANKS - 1 - s / FILES) * FILES + s % FILES);
+    }
+    return t;
+}();
+constexpr int relative_rank(int c, int s) { return relative_ranks[c][s]; }
+constexpr int relative_square(int c, int s) { return relative_squares[c][s]; }
 // One step towards side c's last rank.
 constexpr int forward_step(int c) { return c == LIGHT ? -FILES : FILES; }
 
@@ -92,14 +109,15 @@ inline square_set ray_attacks(int dir, int s, square_set pieces) {
     return ray;
 }
 
-// The squares a piece of kind p (no pawn) on s attacks with `pieces` occupied.
-inline square_set piece_attacks(int p, int s, square_set pieces) {
+// The squares a piece of kind P (no pawn) on s attacks with `pieces` occupied.
+template <int P>
+[[gnu::always_inline]] inline square_set piece_attacks(int s, square_set pieces) {
+    if constexpr (P == KING) return king_sets[s];
     square_set a = 0;
-    if (p == KING) return king_sets[s];
-    if (jumps_like_knight(p)) a |= knight_sets[s];
-    if (moves_along_lines(p))
+    if constexpr (jumps_like_knight(P)) a |= knight_sets[s];
+    if constexpr (moves_along_lines(P))
         for (int dir = 0; dir < FIRST_DIAGONAL_DIRECTION; ++dir) a |= ray_attacks(dir, s, pieces);
-    if (moves_diagonally(p))
+    if constexpr (moves_diagonally(P))
         for (int dir = FIRST_DIAGONAL_DIRECTION; dir < RAY_DIRECTIONS; ++dir) a |= ray_attacks(dir, s, pieces);
     return a;
 }
@@ -128,16 +146,15 @@ inline pawn_sets read_pawns() {
 // Sums weights times counts as White's total less Black's; with TRACE it also records the counts.
 template <bool TRACE>
 struct term_sum {
-    score_pair total{0, 0};
+    score_pair side_total[2] = {{0, 0}, {0, 0}};
     eval_trace* trace = nullptr;
+
+    // White's total less Black's.
+    score_pair total() const { return side_total[LIGHT] - side_total[DARK]; }
 
     // Adds `count` times weight `index` for side c.
     void add(int c, int index, int count = 1) {
-        const score_pair w = EVAL_WEIGHTS[index];
-        if (c == LIGHT)
-            total += w * count;
-        else
-            total = total - w * count;
+        side_total[c] += EVAL_WEIGHTS[index] * count;
         if constexpr (TRACE) trace->coefficient[index] = static_cast<int16_t>(trace->coefficient[index] + (c == LIGHT ? count : -count));
     }
 };
@@ -211,45 +228,77 @@ void king_shelter(term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
     }
 }
 
-// Material, squares, mobility, files, the seventh rank, pawn threats and the attack on the enemy king
-// of side c's pieces.
-template <bool TRACE>
-void pieces(term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
-    const square_set enemy_pawn_attacks = pawn_attacks(c ^ 1, pawns.of[c ^ 1]);
-    const square_set mobility_area = ~color_sets[c] & ~enemy_pawn_attacks & BOARD_SET;
-    const square_set own_pawn_attacks = pawn_attacks(c, pawns.of[c]);
-    const int enemy_king = king_square[c ^ 1];
-    const square_set king_zone = enemy_king != NO_SQUARE ? king_sets[enemy_king] | square_bit(enemy_king) : 0;
-    for (int p = PAWN; p < PIECE_KINDS; ++p) {
-        const piece_list& l = piecelist[c][p];
-        if (l.count == 0) continue;
-        sum.add(c, param_index(GROUP_MATERIAL, p), l.count);
-        for (int i = 0; i < l.count; ++i) {
-            const int s = l.squares[i];
-            sum.add(c, param_index(GROUP_SQUARE, p * SQUARES + relative_square(c, s)));
-            if (p == PAWN) continue;
-            const square_set attacks = piece_attacks(p, s, occupied);
-            sum.add(c, param_index(GROUP_MOBILITY, MOBILITY_STARTS[p] + count_squares(attacks & mobility_area)));
-            if (p != KING && (attacks & king_zone)) {
-                sum.add(c, param_index(GROUP_KING_ATTACKERS, p));
-                sum.add(c, param_index(GROUP_KING_ZONE_HITS, p), count_squares(attacks & king_zone));
-            }
-            if (moves_along_lines(p)) {
-                const square_set file = file_sets[s % FILES];
-                if ((file & (pawns.of[LIGHT] | pawns.of[DARK])) == 0)
-                    sum.add(c, param_index(GROUP_OPEN_FILE, p));
-                else if ((file & pawns.of[c]) == 0)
-                    sum.add(c, param_index(GROUP_HALF_OPEN_FILE, p));
-                if (relative_rank(c, s) == RANKS - 2) sum.add(c, param_index(GROUP_SEVENTH_RANK, p));
-            }
+// What the terms of side c's pieces need to know of the board, found once per side.
+struct piece_context {
+    square_set mobility_area;  // not own pieces, not attacked by enemy pawns
+    square_set king_zone;      // the enemy king's square and those around it
+    square_set all_pawns;
+    square_set own_pawns;
+};
+
+// Material and squares of side c's pieces of kind P.
+template <bool TRACE, int P>
+[[gnu::always_inline]] inline void kind_placement_terms(term_sum<TRACE>& sum, int c) {
+    const piece_list& l = piecelist[c][P];
+    if (l.count == 0) return;
+    sum.add(c, param_index(GROUP_MATERIAL, P), l.count);
+    for (int i = 0; i < l.count; ++i) sum.add(c, param_index(GROUP_SQUARE, P * SQUARES + relative_square(c, l.squares[i])));
+}
+
+// Mobility, files, the seventh rank and the attack on the enemy king of side c's pieces of kind P.
+template <bool TRACE, int P>
+[[gnu::always_inline]] inline void kind_attack_terms(term_sum<TRACE>& sum, int c, const piece_context& x) {
+    const piece_list& l = piecelist[c][P];
+    for (int i = 0; i < l.count; ++i) {
+        const int s = l.squares[i];
+        const square_set attacks = piece_attacks<P>(s, occupied);
+        sum.add(c, param_index(GROUP_MOBILITY, MOBILITY_STARTS[P] + count_squares(attacks & x.mobility_area)));
+        if (P != KING && (attacks & x.king_zone)) {
+            sum.add(c, param_index(GROUP_KING_ATTACKERS, P));
+            sum.add(c, param_index(GROUP_KING_ZONE_HITS, P), count_squares(attacks & x.king_zone));
+        }
+        if constexpr (moves_along_lines(P)) {
+            const square_set file = file_sets[square_col[s]];
+            if ((file & x.all_pawns) == 0)
+                sum.add(c, param_index(GROUP_OPEN_FILE, P));
+            else if ((file & x.own_pawns) == 0)
+                sum.add(c, param_index(GROUP_HALF_OPEN_FILE, P));
+            if (relative_rank(c, s) == RANKS - 2) sum.add(c, param_index(GROUP_SEVENTH_RANK, P));
         }
     }
+}
+
+// Side c's pieces of every kind P...: material and squares.
+template <bool TRACE, int... P>
+inline void all_placement_terms(term_sum<TRACE>& sum, int c, std::integer_sequence<int, P...>) {
+    (kind_placement_terms<TRACE, P>(sum, c), ...);
+}
+
+// Side c's pieces of every kind P... but pawns: what they attack.
+template <bool TRACE, int... P>
+inline void all_attack_terms(term_sum<TRACE>& sum, int c, const piece_context& x, std::integer_sequence<int, P...>) {
+    (kind_attack_terms<TRACE, P>(sum, c, x), ...);
+}
+
+// The terms of side c's pieces that need no attack sets: material, squares and the bishop pair.
+template <bool TRACE>
+void placement(term_sum<TRACE>& sum, int c) {
+    all_placement_terms(sum, c, std::make_integer_sequence<int, PIECE_KINDS>{});
     if (piecelist[c][BISHOP].count >= 2) sum.add(c, param_index(GROUP_BISHOP_PAIR));
-    // Enemy pieces the own pawns attack, by kind.
-    for (square_set x = own_pawn_attacks & color_sets[c ^ 1] & ~pawns.of[c ^ 1]; x != 0; x &= x - 1) {
-        const int s = lowest_square(x);
-        sum.add(c, param_index(GROUP_PAWN_THREAT, piece[s]));
-    }
+}
+
+// The terms of what side c's pieces attack, and the enemy pieces its pawns attack.
+template <bool TRACE>
+void attacks(term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
+    piece_context x{};
+    x.mobility_area = ~color_sets[c] & ~pawn_attacks(c ^ 1, pawns.of[c ^ 1]) & BOARD_SET;
+    const int enemy_king = king_square[c ^ 1];
+    x.king_zone = enemy_king != NO_SQUARE ? king_sets[enemy_king] | square_bit(enemy_king) : 0;
+    x.all_pawns = pawns.of[LIGHT] | pawns.of[DARK];
+    x.own_pawns = pawns.of[c];
+    all_attack_terms(sum, c, x, std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
+    for (square_set a = pawn_attacks(c, pawns.of[c]) & color_sets[c ^ 1] & ~pawns.of[c ^ 1]; a != 0; a &= a - 1)
+        sum.add(c, param_index(GROUP_PAWN_THREAT, piece[lowest_square(a)]));
 }
 
 // The game phase from the pieces left.
@@ -288,21 +337,35 @@ int endgame_scale(int eg) {
     return SCALE_FULL;
 }
 
-// The whole evaluation from White's view, the pawn structure already in `sum`, the passed pawns in `passed`.
+// The terms that need no attack sets, added to the pawn structure already in `sum`.
 template <bool TRACE>
-int evaluate_white(term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2], int* phase_out,
-                   int* scale_out) {
+void add_placement_terms(term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2]) {
     for (int c = 0; c < 2; ++c) {
-        pieces(sum, c, pawns);
+        placement(sum, c);
         king_shelter(sum, c, pawns);
         passed_pawn_race(sum, c, passed[c]);
     }
     sum.add(side, param_index(GROUP_TEMPO));
+}
+
+// White's score of the terms in `sum`, blended by the phase with the endgame scaled.
+template <bool TRACE>
+int white_score(const term_sum<TRACE>& sum, int* phase_out, int* scale_out) {
     const int phase = game_phase();
-    const int scale = endgame_scale(sum.total.eg);
+    const score_pair total = sum.total();
+    const int scale = endgame_scale(total.eg);
     *phase_out = phase;
     *scale_out = scale;
-    return blend(sum.total, phase, scale);
+    return blend(total, phase, scale);
+}
+
+// The whole evaluation from White's view, the pawn structure already in `sum`, the passed pawns in `passed`.
+template <bool TRACE>
+int evaluate_white(term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2], int* phase_out,
+                   int* scale_out) {
+    add_placement_terms(sum, pawns, passed);
+    for (int c = 0; c < 2; ++c) attacks(sum, c, pawns);
+    return white_score(sum, phase_out, scale_out);
 }
 
 // The score from the side to move's view, clamped below the mate scores.
@@ -322,21 +385,27 @@ int blend(score_pair total, int phase, int scale) {
     return static_cast<int>((static_cast<long long>(total.mg) * phase + eg * (MAX_PHASE - phase)) / MAX_PHASE);
 }
 
-// The pawn structure from the cache when it holds this one, else computed and stored.
-int evaluate_position(pawn_cache& cache) {
-    const pawn_sets pawns = read_pawns();
+// The cached pawn structure of the current pawns, computed and stored when the cache lacks it.
+const pawn_entry& cached_pawn_structure(pawn_cache& cache, const pawn_sets& pawns) {
     pawn_entry& e = cache.entries[pawn_dynhash & (PAWN_CACHE_ENTRIES - 1)];
     if (e.key != pawn_dynhash || pawn_dynhash == 0) {
         term_sum<false> pawn_sum;
         square_set passed[2] = {0, 0};
         for (int c = 0; c < 2; ++c) pawn_structure(pawn_sum, c, pawns, passed[c]);
         e.key = pawn_dynhash;
-        e.score = pawn_sum.total;
+        e.score = pawn_sum.total();
         e.passed[LIGHT] = passed[LIGHT];
         e.passed[DARK] = passed[DARK];
     }
+    return e;
+}
+
+// The pawn structure from the cache, then every other term.
+int evaluate_position(pawn_cache& cache) {
+    const pawn_sets pawns = read_pawns();
+    const pawn_entry& e = cached_pawn_structure(cache, pawns);
     term_sum<false> sum;
-    sum.total = e.score;
+    sum.side_total[LIGHT] = e.score;
     int phase = 0;
     int scale = 0;
     return from_side_to_move(evaluate_white(sum, pawns, e.passed, &phase, &scale));

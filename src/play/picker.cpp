@@ -11,14 +11,6 @@ namespace play {
 
 namespace {
 
-// Scores every generated move 0: the picker scores them with the worker's statistics afterwards.
-struct unscored {
-    static int32_t any(move, int, int) { return 0; }
-    static int32_t quiet(move, int, int) { return 0; }
-    static int32_t capture(move) { return 0; }
-    static int32_t promotion(int) { return 0; }
-};
-
 // A victim's value weighs this much more than the capture history.
 constexpr int VICTIM_WEIGHT = 16;
 constexpr int CAPTURE_HISTORY_DIVISOR = 16;
@@ -113,7 +105,7 @@ move move_picker::next() {
                 break;
             case stage::noisy_init:
                 move_top = first_;
-                generation::noisy_moves<unscored>();
+                generation::noisy_moves<generation::no_score>();
                 end_ = move_top;
                 score_noisy(first_, end_);
                 stage_ = stage::good_noisy;
@@ -152,7 +144,7 @@ move move_picker::next() {
                     break;
                 }
                 move_top = end_;
-                generation::quiet_moves<unscored>();
+                generation::quiet_moves<generation::no_score>();
                 cursor_ = end_;
                 end_ = move_top;
                 score_quiet(cursor_, end_);
@@ -181,7 +173,7 @@ move move_picker::next() {
                 break;
             case stage::qs_noisy_init:
                 move_top = first_;
-                generation::noisy_moves<unscored>();
+                generation::noisy_moves<generation::no_score>();
                 end_ = move_top;
                 score_noisy(first_, end_);
                 stage_ = stage::qs_noisy;

@@ -109,6 +109,13 @@ inline bool is_draw() {
     return false;
 }
 
+// Notes on the ply the move made from it, by the mover's code taken before the move.
+inline void record_move(worker& w, ply_state* ss, move m, int mover) {
+    ss->current = m;
+    ss->moved_piece = mover;
+    ss->continuation = &w.history.continuation[mover][move_to(m)];
+}
+
 // The line from this ply: m, then the child's line.
 inline void update_pv(ply_state* ss, move m) {
     ss->pv[0] = m;
@@ -203,9 +210,7 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
         w.table->prefetch(key_after_move(m));
         if (!makemove(m)) continue;
         ++legal;
-        ss->current = m;
-        ss->moved_piece = mover;
-        ss->continuation = &w.history.continuation[mover][move_to(m)];
+        record_move(w, ss, m, mover);
         const int v = -quiescence(w, height + 1, -beta, -alpha, pv_node);
         takeback();
         if (w.stop) {
@@ -354,9 +359,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
         w.table->prefetch(key_after_move(m));
         if (!makemove(m)) continue;
         ++searched;
-        ss->current = m;
-        ss->moved_piece = mover;
-        ss->continuation = &w.history.continuation[mover][move_to(m)];
+        record_move(w, ss, m, mover);
         const int new_depth = depth - 1 + extension;
 
         int v;
@@ -430,9 +433,7 @@ int search_root(worker& w, int alpha, int beta, int depth) {
         const bool quiet = !is_noisy(m);
         const int mover = mover_code(m);
         makemove(m);
-        ss->current = m;
-        ss->moved_piece = mover;
-        ss->continuation = &w.history.continuation[mover][move_to(m)];
+        record_move(w, ss, m, mover);
         const bool gives_check = side_to_move_in_check();
         const int new_depth = depth - 1 + (gives_check ? 1 : 0);
         int v;

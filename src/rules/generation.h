@@ -17,6 +17,14 @@
 
 namespace generation {
 
+// Scores every move 0: for generation whose order alone matters, or whose moves are scored later.
+struct no_score {
+    static int32_t any(move, int, int) { return 0; }
+    static int32_t quiet(move, int, int) { return 0; }
+    static int32_t capture(move) { return 0; }
+    static int32_t promotion(int) { return 0; }
+};
+
 
 constexpr int PAWN_CAPTURE = MOVE_PAWN | MOVE_CAPTURE;
 constexpr int PAWN_STEP = MOVE_PAWN;

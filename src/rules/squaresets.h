@@ -33,9 +33,13 @@ constexpr square_set square_bit(int s) { return single_square_sets[s]; }
     return SET_HALF_BITS - 1 - __builtin_clzll(static_cast<uint64_t>(x));
 }
 
-// The number of squares in a set. The portable build has no population-count instruction, and the
-// library routine the compiler calls instead costs more than these few shifts and masks.
+// The number of squares in a set: the population-count instruction where the build targets a
+// processor that has it, else a few shifts and masks (the library routine the compiler would call
+// instead costs more).
 [[gnu::always_inline]] constexpr int count_squares(square_set x) {
+#ifdef __POPCNT__
+    return __builtin_popcountll(static_cast<uint64_t>(x)) + __builtin_popcountll(static_cast<uint64_t>(x >> SET_HALF_BITS));
+#else
     auto count64 = [](uint64_t v) {
         v = v - ((v >> 1) & 0x5555555555555555ULL);
         v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
@@ -43,6 +47,7 @@ constexpr square_set square_bit(int s) { return single_square_sets[s]; }
         return static_cast<int>((v * 0x0101010101010101ULL) >> 56);
     };
     return count64(static_cast<uint64_t>(x)) + count64(static_cast<uint64_t>(x >> SET_HALF_BITS));
+#endif
 }
 
 // ---------------------------------------------------------------- rays
