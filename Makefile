@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-smoke clean
+.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-smoke clean
 
 all: build
 
@@ -114,6 +114,20 @@ strength-match: build
 # The summary of a match played in several runs: make strength-merge PGNS="build/matches/a.pgn build/matches/b.pgn"
 strength-merge:
 	python3 tools/engine_match.py merge $(PGNS)
+
+# The Elo scale of the strength levels (Skill Level, UCI_Elo): matches at 10+0.1 of Fairy-Max (2000),
+# Sjaak II and Fairy-Stockfish at Skill Levels, then of a copy of build/keldra at CALIBRATE_LEVELS
+# against them, with 4 games at once; writes src/play/skill_calibration.h and the README's table
+# (rebuild afterwards). Takes hours; a rerun plays only the games missing from build/calibration/.
+CALIBRATE_GAMES ?= 80
+CALIBRATE_LEVELS ?= 0 5 10 15 20
+calibrate: build
+	bash $(CUTECHESS_BUILD) >/dev/null
+	mkdir -p $(BUILD_DIR)/calibration
+	cp $(BUILD_DIR)/keldra $(BUILD_DIR)/calibration/keldra
+	python3 tools/calibrate_strength.py --engine $(BUILD_DIR)/calibration/keldra --games $(CALIBRATE_GAMES) \
+	  --levels $(CALIBRATE_LEVELS) --concurrency 4 --write \
+	  --build "Keldra at commit $$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- src || echo ' with changes to src')"
 
 # How fast the UCI mode answers stop and isready while it searches.
 uci-latency: build

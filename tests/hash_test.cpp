@@ -6,6 +6,7 @@
 #include "engine_setup.h"
 #include "rules/fen.h"
 #include "rules/keys.h"
+#include "rules/table_memory.h"
 
 TEST(Keys, GeneratorStartsWithKnownValues) {
     init_engine_once();
@@ -140,6 +141,31 @@ TEST_F(TranspositionTable, ResetClearsTablesKillersAndHistory) {
     EXPECT_EQ(probe_at(last_bucket_key, 0).best, NULL_MOVE);
     EXPECT_EQ(killer1[0], NULL_MOVE);
     EXPECT_EQ(historyheuristic[LIGHT][PAWN][44], 0);
+}
+
+// The UCI mode's Hash: a table of another size is empty, indexes by its own mask and zeroes what was
+// written to it; memory the system refuses leaves the table as it was, entries and all.
+TEST(TranspositionTableSize, ResizedTableWorksAtItsSizeAndARefusalKeepsTheOld) {
+    init_engine_once();
+    ASSERT_TRUE(resize_hash_table(MIN_HASH_BITS));
+    EXPECT_EQ(hash_table_bytes(), sizeof(hash_entry) << MIN_HASH_BITS);
+    EXPECT_EQ(hash_mask, (1u << MIN_HASH_BITS) - 2);
+    const uint64_t far_key = (uint64_t{1} << 40) | ((1u << MIN_HASH_BITS) - 2);
+    EXPECT_EQ(probe_at(far_key, 0).best, NULL_MOVE);
+    store_at(far_key, 4, 30, MOVE_X, HASH_EXACT);
+    EXPECT_EQ(&bucket_slot(far_key, 0), &hashtable[(1u << MIN_HASH_BITS) - 2]);
+    EXPECT_EQ(probe_at(far_key, 4).score, 30);
+    // A block no machine has is refused, and the table's memory stays as it was, entry and all.
+    void* const before = transposition_memory.data();
+    EXPECT_FALSE(transposition_memory.allocate(size_t{1} << 62));
+    EXPECT_EQ(transposition_memory.data(), before);
+    EXPECT_EQ(transposition_memory.bytes(), sizeof(hash_entry) << MIN_HASH_BITS);
+    EXPECT_EQ(probe_at(far_key, 4).score, 30);
+    capture_output([] { clear_hash_tables(); });
+    EXPECT_EQ(probe_at(far_key, 0).best, NULL_MOVE);
+    ASSERT_TRUE(resize_hash_table(KELDRA_HASH_BITS));
+    EXPECT_EQ(hash_table_bytes(), HASH_TABLE_BYTES);
+    EXPECT_EQ(hash_mask, HASH_ENTRIES - 2);
 }
 
 TEST(Killers, QuietCutOffMovesOnly) {

@@ -6,6 +6,8 @@
   illegal-move adjudication are left out of the score, a loss on time is a loss and a fault of the
   engine that lost it, and games of another pairing are refused;
 - the PGN names that tell two Keldra builds apart;
+- the calibration's joint fit of ratings: one result alone, a chain of results, a player with a
+  perfect score, and errors that grow along a chain;
 - the opening suites (openings/*.epd): enough distinct positions, each a legal FEN of the ten-file
   board with one king a side and the side not to move not in check.
 
@@ -19,6 +21,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
+import calibrate_strength  # noqa: E402
 import engine_match  # noqa: E402
 from keldra_tools.cutechess import MixedPairings, read_pgn, tally_games  # noqa: E402
 from keldra_tools.elo import (elo_with_error, likelihood_of_superiority, score_of_elo, sprt_bounds,  # noqa: E402
@@ -158,10 +161,29 @@ def opening_suites(failures):
             check(problem is None, f"{variant} line {number} {fen!r}: {problem}", failures)
 
 
+def calibration_fit(failures):
+    result = calibrate_strength.Result
+    anchor = {"Fairy-Max": 2000}
+    # One result: the logistic Elo of its score, with the one drawn game of the prior added.
+    alone = calibrate_strength.fit([result("A", "Fairy-Max", 76, 24, 0)], anchor, ["A"])["A"]
+    share = 76.5 / 101
+    check(near(alone[0], 2000 + 400 * math.log10(share / (1 - share))), f"one result: {alone[0]}", failures)
+    check(near(1.959964 * math.sqrt(alone[1]), 1.959964 * 400 / math.log(10) / math.sqrt(101 * share * (1 - share))),
+          f"one result's error: {alone[1]}", failures)
+    # A chain: B level with A, C level with B; C's error the largest. A perfect score stays finite.
+    chain = [result("A", "Fairy-Max", 76, 24, 0), result("B", "A", 40, 40, 20), result("C", "B", 30, 30, 0),
+             result("D", "Fairy-Max", 50, 0, 0)]
+    fitted = calibrate_strength.fit(chain, anchor, ["A", "B", "C", "D"])
+    check(near(fitted["B"][0], fitted["A"][0]) and near(fitted["C"][0], fitted["A"][0]) and
+          near(fitted["A"][0], alone[0]), f"chain: {[round(fitted[n][0], 2) for n in 'ABC']}", failures)
+    check(fitted["A"][1] < fitted["B"][1] < fitted["C"][1], "errors do not grow along the chain", failures)
+    check(2600 < fitted["D"][0] < 3000, f"a perfect score of 50 games: {fitted['D'][0]}", failures)
+
+
 def main():
     """Runs each group of checks and reports it."""
     failed = 0
-    for group in (elo_figures, pgn_merge, build_names, opening_suites):
+    for group in (elo_figures, pgn_merge, build_names, calibration_fit, opening_suites):
         failures = []
         group(failures)
         print(("FAIL " if failures else "ok   ") + group.__name__)

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """UCI sessions with the engine as an interface runs them, each from a fresh process.
 
-- the handshake: identity, the options, uciok;
+- the handshake: identity, the options (in the order of the engine's option table), uciok;
 - "go depth D" under "Search classic", after a position with moves, searches the very tree "sd D"
   searches at the console: the same nodes, principal variation and move;
 - "stop" ends "go infinite" with a best move, "isready" is answered while the engine thinks, and
@@ -25,17 +25,34 @@ from keldra_tools.process import EmptyFolder, EngineFault, LineProcess, exit_on_
 
 REPLY_TIMEOUT = 30.0
 EXIT_TIMEOUT = 5.0
-HANDSHAKE = [
-    "id name Keldra 1.0",
-    "id author The Keldra developers",
-    "option name UCI_Variant type combo default gothic var gothic var capablanca",
-    "option name OwnBook type check default true",
-    "option name Clear Hash type button",
-    "option name Search type combo default full var full var classic",
-    "option name Move Overhead type spin default 30 min 0 max 5000",
-    "uciok",
-]
-INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes (\d+) nps \d+ pv ?(.*)$")
+HEADER = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "src", "play",
+                      "skill_calibration.h")
+
+
+def handshake_lines():
+    """The handshake, with UCI_Elo from the weakest to the strongest level of the calibration table."""
+    with open(HEADER, encoding="utf-8") as f:
+        elos = [int(e) for e in re.findall(r"\{-?\d+, (-?\d+)\}", f.read())]
+    return [
+        "id name Keldra 1.0",
+        "id author The Keldra developers",
+        "option name UCI_Variant type combo default gothic var gothic var capablanca",
+        "option name Hash type spin default 128 min 1 max 65536",
+        "option name Clear Hash type button",
+        "option name MultiPV type spin default 1 min 1 max 64",
+        "option name Ponder type check default false",
+        "option name OwnBook type check default true",
+        "option name Skill Level type spin default 20 min 0 max 20",
+        "option name UCI_LimitStrength type check default false",
+        f"option name UCI_Elo type spin default {elos[0]} min {elos[0]} max {elos[-1]}",
+        "option name UCI_AnalyseMode type check default false",
+        "option name Search type combo default full var full var classic",
+        "option name Move Overhead type spin default 30 min 0 max 5000",
+        "uciok",
+    ]
+
+
+INFO = re.compile(r"^info depth (\d+) score (cp -?\d+|mate -?\d+) time \d+ nodes (\d+) nps \d+ hashfull \d+ pv ?(.*)$")
 OPENING = ["e2e4", "e7e5", "i1h3", "b8c6"]
 RECORD_PLIES = 2047  # the game record holds this many moves
 CYCLE = ["g1h3", "g8h6", "h3g1", "h6g8"]
@@ -80,7 +97,8 @@ def check(condition, message, failures):
 def handshake(path, failures):
     uci = Uci(path)
     # The console's banner and prompt come first; the protocol lines follow on lines of their own.
-    check(uci.handshake[-len(HANDSHAKE):] == HANDSHAKE, f"handshake {uci.handshake[-len(HANDSHAKE):]}", failures)
+    expected = handshake_lines()
+    check(uci.handshake[-len(expected):] == expected, f"handshake {uci.handshake[-len(expected):]}", failures)
     uci.send("isready")
     check(uci.line() == "readyok", "isready not answered", failures)
     uci.close()

@@ -1,5 +1,5 @@
-// UCI mode's own rules: position set-up that succeeds whole or keeps the last good position, and the
-// time a search may take.
+// UCI mode's own rules: position set-up that succeeds whole or keeps the last good position, the
+// time a search may take, and the option rows' lines and value checks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include "engine_setup.h"
 #include "front/protocol_text.h"
 #include "front/uci.h"
+#include "front/uci_options.h"
 #include "front/uci_position.h"
 #include "front/uci_time.h"
 #include "rules/fen.h"
@@ -259,6 +260,61 @@ TEST(UciText, EchoedTextIsPrintableUtf8) {
     char small[4];
     copy_printable("ab\xe2\x82\xac", small, sizeof small);
     EXPECT_STREQ(small, "ab");  // the euro sign does not fit whole
+}
+
+// One row of each option type, over a value of their own.
+int option_value = 0;
+constexpr const char* CHOICES[] = {"full", "classic", "other"};
+constexpr uci_option ROWS[] = {
+    {"Flag", option_type::check, &option_value, 1, 0, 0, {}, nullptr, ""},
+    {"Size", option_type::spin, &option_value, 16, 1, 1024, {}, nullptr, ""},
+    {"Kind", option_type::combo, &option_value, 1, 0, 0, CHOICES, nullptr, ""},
+    {"Press Me", option_type::button, nullptr, 0, 0, 0, {}, nullptr, ""},
+};
+
+TEST(UciOptions, LinesAndAcceptedValuesFromTheRow) {
+    const char* lines[] = {
+        "option name Flag type check default true",
+        "option name Size type spin default 16 min 1 max 1024",
+        "option name Kind type combo default classic var full var classic var other",
+        "option name Press Me type button",
+    };
+    const char* accepted[] = {"true or false", "a number from 1 to 1024", "full, classic or other", "no value"};
+    for (size_t i = 0; i < std::size(ROWS); ++i) {
+        char text[256];
+        format_option_line(ROWS[i], text, sizeof text);
+        EXPECT_STREQ(text, lines[i]);
+        format_accepted_values(ROWS[i], text, sizeof text);
+        EXPECT_STREQ(text, accepted[i]);
+    }
+    EXPECT_EQ(find_option(ROWS, "press me"), &ROWS[3]);
+    EXPECT_EQ(find_option(ROWS, "SIZE"), &ROWS[1]);
+    EXPECT_EQ(find_option(ROWS, "Siz"), nullptr);
+}
+
+TEST(UciOptions, ValuesReadOnlyWhenTheRowTakesThem) {
+    struct value_case {
+        int row;
+        const char* text;
+        std::optional<int> value;  // empty: refused
+    };
+    const value_case cases[] = {
+        {0, "true", 1}, {0, "FALSE", 0}, {0, "1", std::nullopt}, {0, "", std::nullopt},
+        {1, "1", 1}, {1, "1024", 1024}, {1, "0", std::nullopt}, {1, "1025", std::nullopt},
+        {1, "99999999999", std::nullopt}, {1, "12x", std::nullopt}, {1, "-3", std::nullopt},
+        {2, "Other", 2}, {2, "full", 0}, {2, "fast", std::nullopt},
+    };
+    for (const value_case& c : cases) {
+        int v = -1;
+        const bool read = read_option_value(ROWS[c.row], c.text, v);
+        EXPECT_EQ(read, c.value.has_value()) << ROWS[c.row].name << " " << c.text;
+        if (read && c.value) {
+            EXPECT_EQ(v, *c.value) << ROWS[c.row].name << " " << c.text;
+        }
+    }
+    option_value = 5;
+    reset_options(ROWS);
+    EXPECT_EQ(option_value, 1);  // the last row with a value is the combo's default
 }
 
 // The UCI mode in a child process, spoken to over pipes; returns its output up to the first best move.

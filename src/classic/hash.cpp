@@ -1,18 +1,17 @@
 // Storage of the transposition and pawn hash tables, and the transposition table's probe and store.
 #include "classic/hash.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "rules/position.h"
+#include "rules/table_memory.h"
 
 hash_entry* hashtable = nullptr;
 pawn_hash_entry* pawnhashtable = nullptr;
+int hash_bits = KELDRA_HASH_BITS;
 uint32_t hash_mask;
 uint32_t pawn_hash_mask;
 written_parts hash_written_parts;
@@ -20,27 +19,12 @@ written_parts pawn_hash_written_parts;
 
 namespace {
 
-// The tables are aligned to and advised for large pages: a probe is then one memory access
-// without an address-translation miss, which matters for tables this size.
-constexpr size_t LARGE_PAGE_BYTES = 2 * 1024 * 1024;
+table_memory pawn_memory;
 
-// Maps `bytes` (whole pages) of zero-filled memory on a large-page boundary;
-// nullptr on failure. Anonymous mappings start zeroed, so a fresh table holds no stale entries.
-void* alloc_table(size_t bytes) {
-    const size_t padded = bytes + LARGE_PAGE_BYTES;
-    void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    // Trim the unaligned head and the unused tail of the padded mapping.
-    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (start + LARGE_PAGE_BYTES - 1) & ~(uintptr_t{LARGE_PAGE_BYTES} - 1);
-    const size_t head = aligned - start;
-    if (head != 0) munmap(raw, head);
-    const size_t tail = padded - head - bytes;
-    if (tail != 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    void* p = reinterpret_cast<void*>(aligned);
-    madvise(p, bytes, MADV_HUGEPAGE);
-    return p;
-}
+// The first entries of the transposition table as a search found them, for hashfull.
+constexpr int HASHFULL_SAMPLE_ENTRIES = 1000;
+constexpr int PER_MILLE = 1000;
+hash_entry hashfull_sample[HASHFULL_SAMPLE_ENTRIES];
 
 // Whether part i is marked.
 inline bool part_marked(const written_parts& parts, int i) {
@@ -68,20 +52,12 @@ void zero_written_parts(void* table, size_t bytes, written_parts& parts) {
     parts = written_parts{};
 }
 
-// Rewrites one byte in every page of a table with its own value: the write maps the page.
-void touch_pages(void* table, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-    // One call does it where the kernel knows how; older kernels refuse it and take the loop.
-    if (madvise(table, bytes, MADV_POPULATE_WRITE) == 0) return;
-#endif
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    volatile char* p = static_cast<volatile char*>(table);
-    for (size_t i = 0; i < bytes; i += page) p[i] = p[i];
-}
-
-// Unmaps a table made by alloc_table.
-void free_table(void* p, size_t bytes) {
-    if (p != nullptr) munmap(p, bytes);
+// The table of 1 << bits entries in transposition_memory.
+void use_hash_memory(int bits) {
+    hashtable = static_cast<hash_entry*>(transposition_memory.data());
+    hash_bits = bits;
+    hash_mask = static_cast<uint32_t>((uint64_t{1} << bits) - 2);
+    hash_written_parts = written_parts{};
 }
 
 }  // namespace
@@ -95,40 +71,61 @@ void set_hash_masks() {
 // Allocates both tables once at start-up, zero-filled; failure ends the process.
 void alloc_hash_tables() {
     std::printf("Creating hashtable...\n");
-    hashtable = static_cast<hash_entry*>(alloc_table(HASH_TABLE_BYTES));
-    if (hashtable == nullptr) {
+    if (!transposition_memory.allocate(HASH_TABLE_BYTES)) {
         std::printf("Error: not enough memory for hashtable\n");
         std::exit(1);
     }
+    use_hash_memory(KELDRA_HASH_BITS);
     std::printf("Creating pawnhashtable...\n");
-    pawnhashtable = static_cast<pawn_hash_entry*>(alloc_table(PAWN_HASH_TABLE_BYTES));
-    if (pawnhashtable == nullptr) {
+    if (!pawn_memory.allocate(PAWN_HASH_TABLE_BYTES)) {
         std::printf("Error: not enough memory for pawn hashtable\n");
         std::exit(1);
     }
-    hash_written_parts = written_parts{};
+    pawnhashtable = static_cast<pawn_hash_entry*>(pawn_memory.data());
     pawn_hash_written_parts = written_parts{};
 }
 
 // Zeroes every entry of both tables: the parts something was stored in since, the others are zero.
 void clear_hash_tables() {
     std::printf("Resetting hashtables...\n");
-    zero_written_parts(hashtable, HASH_TABLE_BYTES, hash_written_parts);
+    zero_written_parts(hashtable, hash_table_bytes(), hash_written_parts);
     zero_written_parts(pawnhashtable, PAWN_HASH_TABLE_BYTES, pawn_hash_written_parts);
 }
 
 // Maps every page of both tables ahead of the searches.
 void touch_hash_tables() {
-    touch_pages(hashtable, HASH_TABLE_BYTES);
-    touch_pages(pawnhashtable, PAWN_HASH_TABLE_BYTES);
+    transposition_memory.touch();
+    pawn_memory.touch();
 }
 
 // Releases both tables at shut-down.
 void free_hash_tables() {
-    free_table(hashtable, HASH_TABLE_BYTES);
-    free_table(pawnhashtable, PAWN_HASH_TABLE_BYTES);
+    transposition_memory.release();
+    pawn_memory.release();
     hashtable = nullptr;
     pawnhashtable = nullptr;
+}
+
+// A fresh block of the new size; the old one stays when there is none.
+bool resize_hash_table(int bits) {
+    if (!transposition_memory.allocate(sizeof(hash_entry) << bits)) return false;
+    use_hash_memory(bits);
+    return true;
+}
+
+size_t hash_table_bytes() { return sizeof(hash_entry) << hash_bits; }
+
+// A copy of the first entries.
+void sample_hash_for_hashfull() {
+    std::memcpy(static_cast<void*>(hashfull_sample), hashtable, sizeof hashfull_sample);
+}
+
+// The sampled entries that differ from their copy.
+int hashfull_since_sample() {
+    int written = 0;
+    for (int i = 0; i < HASHFULL_SAMPLE_ENTRIES; ++i)
+        if (std::memcmp(&hashfull_sample[i], &hashtable[i], sizeof(hash_entry)) != 0) ++written;
+    return written * PER_MILLE / HASHFULL_SAMPLE_ENTRIES;
 }
 
 // Looks up the current position; yields the stored move whenever the key matches.
@@ -161,5 +158,5 @@ void store_hash(int depth, int score, move best, int flag) {
     target->score = static_cast<int16_t>(score);
     target->depth = static_cast<int8_t>(depth);
     target->flag = static_cast<int8_t>(flag);
-    hash_written_parts.mark(index, KELDRA_HASH_BITS);
+    hash_written_parts.mark(index, hash_bits);
 }

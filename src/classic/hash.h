@@ -40,9 +40,16 @@ constexpr uint32_t HASH_ENTRIES = 1u << KELDRA_HASH_BITS;
 constexpr uint32_t PAWN_HASH_ENTRIES = 1u << KELDRA_PAWN_HASH_BITS;
 constexpr size_t HASH_TABLE_BYTES = sizeof(hash_entry) * HASH_ENTRIES;
 constexpr size_t PAWN_HASH_TABLE_BYTES = sizeof(pawn_hash_entry) * PAWN_HASH_ENTRIES;
+// The transposition table may be resized (the UCI mode's "Hash") between these powers of two of
+// entries: a 32-bit index reaches every entry of the largest.
+constexpr int MIN_HASH_BITS = 16;
+constexpr int MAX_HASH_BITS = 32;
 
+// The transposition table lies in transposition_memory; it holds 1 << hash_bits entries, at start-up
+// HASH_ENTRIES.
 extern hash_entry* hashtable;
 extern pawn_hash_entry* pawnhashtable;
+extern int hash_bits;
 extern uint32_t hash_mask;
 extern uint32_t pawn_hash_mask;
 // Which of the 4096 equal parts of each table may hold an entry written since the table was mapped
@@ -52,7 +59,8 @@ constexpr int TABLE_PART_SHIFT = 12;  // log2 of the number of parts
 constexpr int TABLE_PARTS = 1 << TABLE_PART_SHIFT;
 constexpr int PART_WORD_BITS = 64;
 constexpr int TABLE_PART_WORDS = TABLE_PARTS / PART_WORD_BITS;
-static_assert(KELDRA_HASH_BITS >= TABLE_PART_SHIFT && KELDRA_PAWN_HASH_BITS >= TABLE_PART_SHIFT,
+static_assert(MIN_HASH_BITS >= TABLE_PART_SHIFT && KELDRA_HASH_BITS >= MIN_HASH_BITS &&
+                  KELDRA_PAWN_HASH_BITS >= TABLE_PART_SHIFT,
               "every part of a table holds at least one entry");
 
 // One bit per part of a table.
@@ -77,5 +85,14 @@ void clear_hash_tables();
 // for a first touch (the UCI mode does this before any clock runs; the console leaves them untouched).
 void touch_hash_tables();
 void free_hash_tables();
+// Replaces the transposition table by an empty one of 1 << bits entries (MIN_HASH_BITS to
+// MAX_HASH_BITS); false, the old table kept with its entries, when the memory cannot be had.
+bool resize_hash_table(int bits);
+// The bytes of the transposition table as it is now.
+size_t hash_table_bytes();
+// Takes a sample of the transposition table, against which hashfull later counts what changed.
+void sample_hash_for_hashfull();
+// Per mille of the sampled entries written since the sample was taken.
+int hashfull_since_sample();
 int probe_hash(int depth, int& score, move& best);
 void store_hash(int depth, int score, move best, int flag);

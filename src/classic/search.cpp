@@ -16,6 +16,8 @@
 move pv[MAX_PLY][MAX_PLY];
 int pv_length[MAX_PLY];
 int follow_pv;
+const move* root_only = nullptr;
+int root_only_count = 0;
 
 namespace {
 
@@ -29,6 +31,14 @@ inline void update_pv(move m) {
     pv[ply][ply] = m;
     for (int j = ply + 1; j < pv_length[ply + 1]; ++j) pv[ply][j] = pv[ply + 1][j];
     pv_length[ply] = pv_length[ply + 1];
+}
+
+// Whether the root may play m: it is listed, or nothing is.
+inline bool root_may_play(move m) {
+    if (root_only_count == 0) return true;
+    for (int i = 0; i < root_only_count; ++i)
+        if (root_only[i] == m) return true;
+    return false;
 }
 
 // Whether m names a move of the side to move from an own piece, with a real promotion piece: a
@@ -201,6 +211,7 @@ int search(int alpha, int beta, int depth, int root) {
             next = pick_best_move(i + 1, last).m;
             prefetch_hash(key_after_move(next));
         }
+        if (root && !root_may_play(m)) continue;
         if (!makemove(m)) continue;
         any_legal = true;
         int v;
@@ -236,9 +247,11 @@ int search(int alpha, int beta, int depth, int root) {
 // Empties every line of the principal variation.
 void clear_pv() { std::memset(pv, 0, sizeof pv); }
 
-// The principal variation and its lengths zeroed, no line followed.
+// The principal variation and its lengths zeroed, no line followed, every root move allowed.
 void reset_search_state() {
     clear_pv();
+    root_only = nullptr;
+    root_only_count = 0;
     std::memset(pv_length, 0, sizeof pv_length);
     follow_pv = 0;
 }

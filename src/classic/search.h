@@ -12,6 +12,10 @@ constexpr int NULL_MOVE_REDUCTION = 3;
 extern move pv[MAX_PLY][MAX_PLY];
 extern int pv_length[MAX_PLY];
 extern int follow_pv;
+// The only moves the root may play (the UCI mode's "searchmoves"), root_only_count of them; with
+// none listed, every move.
+extern const move* root_only;
+extern int root_only_count;
 
 // Principal-variation alpha-beta search with null move, check extension and the transposition table.
 int search(int alpha, int beta, int depth, int root);

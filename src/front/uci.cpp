@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -23,11 +24,15 @@
 #include "classic/time_control.h"
 #include "front/input.h"
 #include "front/protocol_text.h"
+#include "front/uci_inspect.h"
+#include "front/uci_options.h"
 #include "front/uci_position.h"
 #include "front/uci_time.h"
 #include "front/version.h"
 #include "play/bench.h"
+#include "play/mate_search.h"
 #include "play/search.h"
+#include "play/skill.h"
 #include "play/time_use.h"
 #include "rules/attacks.h"
 #include "rules/chars.h"
@@ -35,6 +40,7 @@
 #include "rules/movegen.h"
 #include "rules/notation.h"
 #include "rules/position.h"
+#include "rules/table_memory.h"
 
 namespace {
 
@@ -45,17 +51,50 @@ constexpr int REASON_SIZE = 256;
 constexpr int INFO_TEXT_SIZE = 512;
 constexpr int DEFAULT_MOVE_OVERHEAD_MS = 30;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+constexpr int MIB_SHIFT = 20;
+// The table's size as the process starts (128 MiB; the fuzzing build's smaller tables make less).
+constexpr int DEFAULT_HASH_MIB = static_cast<int>(HASH_TABLE_BYTES >> MIB_SHIFT);
+constexpr int MIN_HASH_MIB = 1;
+// The largest table a 32-bit index reaches (the fuzzing build keeps its tables small).
+#ifndef KELDRA_MAX_HASH_MIB
+#define KELDRA_MAX_HASH_MIB 65536
+#endif
+constexpr int MAX_HASH_MIB = KELDRA_MAX_HASH_MIB;
+static_assert((size_t{MIN_HASH_MIB} << MIB_SHIFT) >= (sizeof(hash_entry) << MIN_HASH_BITS) &&
+                  (size_t{MAX_HASH_MIB} << MIB_SHIFT) <= (sizeof(hash_entry) << MAX_HASH_BITS),
+              "every Hash size is a table the fixed search can index");
+// A table may take at most half of the machine's physical memory: the rest is the system's and the
+// interface's, and a larger table would only push the engine into swap.
+constexpr size_t HASH_MEMORY_SHARE_DIVISOR = 2;
+constexpr int MAX_MULTIPV = 64;
+constexpr int BOOK_RANDOM_BITS = 15;
 
 // Which search answers "go": the playing search, or the fixed one of the console and xboard modes.
 enum class search_kind { full, classic };
 constexpr const char* SEARCH_NAMES[] = {"full", "classic"};
+constexpr auto VARIANT_NAMES = [] {
+    std::array<const char*, VARIANT_COUNT> names{};
+    for (int v = 0; v < VARIANT_COUNT; ++v) names[v] = VARIANTS[v].name;
+    return names;
+}();
 
-// Options.
-bool own_book = true;
+// The options' values (the table OPTIONS says what each is).
+int hash_mib = DEFAULT_HASH_MIB;
+int multipv_lines = 1;
+int ponder_option = 0;
+int own_book = 1;
+int skill_level = play::FULL_STRENGTH_LEVEL;
+int limit_strength = 0;
+int uci_elo = play::WEAKEST_ELO;
+int analyse_mode = 0;
+int search_index = static_cast<int>(search_kind::full);
 int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
-search_kind search_choice = search_kind::full;
 
-// The playing search's state and its table, laid over the fixed search's table memory.
+// The "Hash" value the table in memory was made for, and the search whose entries it holds.
+int table_made_for_mib = DEFAULT_HASH_MIB;
+search_kind table_holds = search_kind::full;
+
+// The playing search's state and its table, laid over the table memory both searches share.
 play::worker play_worker;
 play::transposition_table play_table;
 
@@ -68,6 +107,9 @@ search_plan running_plan{};
 // The limits the running search was given.
 search_limits running_limits{};
 go_request running_request{};
+// The root moves "searchmoves" named (only the legal ones), for either search.
+move go_search_moves[MAX_SEARCH_MOVES];
+int go_search_move_count = 0;
 bool stop_requested = false;
 bool ponderhit_received = false;
 // No line will be read any more: the input has ended, or "quit" came. Every search then stops at
@@ -149,6 +191,9 @@ int split_words(char* text, char** words, int max_words) {
         while (*p != '\0' && !is_space(*p)) ++p;
     }
 }
+
+// The search "go" runs now.
+search_kind chosen_search() { return static_cast<search_kind>(search_index); }
 
 // Whether a line holds nothing but blanks.
 bool is_blank_line(const char* text) {
@@ -232,7 +277,7 @@ void start_timing_after_ponder() {
     timed.ponder = false;
     const search_plan plan = plan_search(timed, side, move_overhead_ms);
     if (plan.analysis) return;
-    if (search_choice == search_kind::full) {
+    if (chosen_search() == search_kind::full) {
         search_limits& l = play_worker.limits;
         const search_limits timed_limits = playing_search_limits(timed, plan, 0);
         const int now = ms_since(play_worker.start_ms);
@@ -294,8 +339,8 @@ public:
             counted * MS_PER_SECOND / static_cast<unsigned long long>(r.time_ms > 0 ? r.time_ms : 1);
         char score[32];
         format_score(r, score, sizeof score);
-        std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu pv", r.depth, score, r.time_ms,
-                     counted, nps);
+        std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu hashfull %d pv", r.depth, score,
+                     r.time_ms, counted, nps, hashfull_since_sample());
         for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", move_to_text(r.pv[i]));
         end_line();
     }
@@ -309,8 +354,10 @@ public:
 // The playing search's reports as info lines, and its poll of the input.
 class uci_listener : public search_listener {
 public:
-    // One info line per finished iteration or aspiration failure.
+    // One info line per finished iteration or aspiration failure, of the lines "MultiPV" asks for
+    // (a weakened level searches more, to choose from).
     void iteration(const search_report& r) override {
+        if (r.multipv > multipv_lines) return;
         const unsigned long long nps =
             r.nodes * MS_PER_SECOND / static_cast<unsigned long long>(r.time_ms > 0 ? r.time_ms : 1);
         char score[32];
@@ -412,28 +459,57 @@ std::optional<int>* int_field_of(go_request& r, const char* w) {
     return nullptr;
 }
 
-// The limits of "go" from its words, in any letter case; unknown words are passed over.
+// The generated move that `text` names here, or NULL_MOVE.
+move move_named(const char* text) {
+    const int index = parse_coord_move(text);
+    return index >= 0 ? move_stack[index].m : NULL_MOVE;
+}
+
+// The moves after "searchmoves" at words[i]: every following word that names a move here (the legal
+// ones kept, each once); i is left on the last of them.
+void read_search_moves(char** words, int count, int& i) {
+    go_search_move_count = 0;
+    for (; i + 1 < count; ++i) {
+        const move m = move_named(words[i + 1]);
+        if (m == NULL_MOVE) return;
+        const move* const listed_end = go_search_moves + go_search_move_count;
+        const bool listed = std::find(static_cast<const move*>(go_search_moves), listed_end, m) != listed_end;
+        if (is_legal_here(m) && !listed && go_search_move_count < MAX_SEARCH_MOVES)
+            go_search_moves[go_search_move_count++] = m;
+    }
+}
+
+// The limits of "go" from its words, in any letter case, and the moves of "searchmoves"; unknown
+// words are passed over.
 go_request read_go(char** words, int count) {
     go_request r;
+    go_search_move_count = 0;
+    bool moves_listed = false;
     for (int i = 0; i < count; ++i) {
         const char* w = words[i];
-        if (std::optional<int>* field = int_field_of(r, w))
+        if (std::optional<int>* field = int_field_of(r, w)) {
             *field = number_after<int>(words, count, i);
-        else if (same_name(w, "nodes"))
+        } else if (same_name(w, "nodes")) {
             r.nodes = number_after<long long>(words, count, i);
-        else if (same_name(w, "infinite"))
+        } else if (same_name(w, "infinite")) {
             r.infinite = true;
-        else if (same_name(w, "ponder"))
+        } else if (same_name(w, "ponder")) {
             r.ponder = true;
+        } else if (same_name(w, "searchmoves")) {
+            moves_listed = true;
+            read_search_moves(words, count, i);
+        }
     }
+    if (moves_listed && go_search_move_count == 0)
+        send("info string searchmoves names no legal move here: every move is searched");
     return r;
 }
 
 // Whether the book may give this "go" its move: the option on, a variant with books, a game played by time.
 bool book_may_answer() {
     const bool plays_a_game = !running_plan.analysis && !running_request.depth && !running_request.nodes &&
-                              !running_request.mate;
-    return own_book && VARIANTS[current_variant].has_book && plays_a_game;
+                              !running_request.mate && go_search_move_count == 0;
+    return own_book && !analyse_mode && VARIANTS[current_variant].has_book && plays_a_game;
 }
 
 // Reads the book of side c into memory if that was not done yet; a book too large is reported once.
@@ -470,43 +546,165 @@ search_limits playing_search_limits(const go_request& request, const search_plan
     return l;
 }
 
-// The playing search's table over the fixed search's table memory, attached once.
-void attach_play_table() {
-    if (!play_table.attached()) play_table.attach(hashtable, HASH_TABLE_BYTES);
+// The playing search's table over the table's memory, as it is now.
+void attach_play_table() { play_table.attach(transposition_memory.data(), transposition_memory.bytes()); }
+
+// The table "Hash" asks for, made and its pages touched at "isready" and "go", before any clock
+// runs: the largest power of two of entries that fits. A size beyond the machine's share, or memory
+// the system refuses, keeps the table there is, which "Hash" then says again.
+void prepare_table() {
+    if (hash_mib == table_made_for_mib) return;
+    const size_t asked = size_t{static_cast<unsigned>(hash_mib)} << MIB_SHIFT;
+    int bits = MIN_HASH_BITS;
+    while (bits < MAX_HASH_BITS && (sizeof(hash_entry) << (bits + 1)) <= asked) ++bits;
+    const size_t limit = physical_memory_bytes() / HASH_MEMORY_SHARE_DIVISOR;
+    const int kept = table_made_for_mib;
+    if (limit != 0 && asked > limit) {
+        send_info_string("Hash %d MiB is more than half of this machine's memory (%zu MiB): the table stays at %d MiB",
+                         hash_mib, limit >> MIB_SHIFT, kept);
+    } else if (!resize_hash_table(bits)) {
+        send_info_string("no memory for a table of %d MiB: the table stays at %d MiB", hash_mib, kept);
+    } else {
+        touch_hash_tables();
+        attach_play_table();
+        table_made_for_mib = hash_mib;
+        return;
+    }
+    hash_mib = kept;
 }
 
-// Runs the playing search under the running limits; its move (NULL_MOVE when it has none).
-move search_with_playing_search() {
-    attach_play_table();
+// A number in [0, 1) from the book's random source, which a test harness may replace.
+double uniform_random() {
+    const int high = book_random() & BOOK_RANDOM_MAX;
+    const int low = book_random() & BOOK_RANDOM_MAX;
+    return static_cast<double>((high << BOOK_RANDOM_BITS) | low) / static_cast<double>(1 << (2 * BOOK_RANDOM_BITS));
+}
+
+// The strength "go" plays at: full in analysis mode and for a mate search, else the level that
+// UCI_Elo asks for under UCI_LimitStrength, else the Skill Level.
+double playing_level() {
+    if (analyse_mode || running_request.mate || chosen_search() == search_kind::classic) return play::FULL_STRENGTH_LEVEL;
+    if (limit_strength) return play::level_for_elo(uci_elo);
+    return skill_level;
+}
+
+// Whether m is a legal move here (a table's move may be another position's that shares its key check).
+bool is_move_here(move m) {
+    const int first = move_top;
+    generate_moves_unscored();
+    const bool found = std::find_if(move_stack + first, move_stack + move_top,
+                                    [m](const move_entry& e) { return e.m == m; }) != move_stack + move_top;
+    move_top = first;
+    return found && is_legal_here(m);
+}
+
+// The reply the playing search expects to `best`: the second move of its line, else the table's
+// move for the position after it.
+move expected_reply(move best) {
+    for (int i = 0; i < play_worker.root_count; ++i) {
+        const play::root_move& rm = play_worker.root_moves[i];
+        if (rm.m == best && rm.pv_length > 1) return rm.pv[1];
+    }
+    makemove(best);
+    const play::table_hit hit = play_table.probe(dynhash, 1);
+    const move reply = hit.found && hit.best != NULL_MOVE && is_move_here(hit.best) ? hit.best : NULL_MOVE;
+    takeback();
+    return reply;
+}
+
+// A move and the reply expected to it.
+struct answer {
+    move best;
+    move ponder;
+};
+
+// The running limits less what `spent_ms` of them is gone.
+void take_time_from_limits(int spent_ms) {
+    if (running_limits.hard_ms > 0) running_limits.hard_ms = std::max(1, running_limits.hard_ms - spent_ms);
+    if (running_limits.soft_ms > 0) running_limits.soft_ms = std::max(1, running_limits.soft_ms - spent_ms);
+}
+
+// "go mate N": the playing search to 2N - 1 plies, which ends at a mate in N moves or fewer; when it
+// finds none, the full-width mate search in the time left, and without a mate the playing search's move.
+answer search_for_mate(uci_listener& listener) {
+    const int started = get_ms();
+    const play::search_result searched = play::run_search(play_worker, play_table, running_limits, listener);
+    const answer played{searched.best, searched.best != NULL_MOVE ? expected_reply(searched.best) : NULL_MOVE};
+    const bool mated = searched.score >= play::SCORE_MATE_BOUND && play::mate_in_moves(searched.score) <= running_limits.mate;
+    if (mated || searched.best == NULL_MOVE || stop_requested || input_over) return played;
+    take_time_from_limits(ms_since(started));
+    const play::mate_search_result mate = play::find_mate(running_limits.mate, running_limits, listener);
+    if (!mate.found) return played;
+    return {mate.line[0], mate.line_length > 1 ? mate.line[1] : NULL_MOVE};
+}
+
+// Runs the playing search under the running limits, at the level asked for: below full strength with
+// its node budget and lines, and the move drawn among them.
+answer search_with_playing_search() {
     uci_listener listener;
-    return play::run_search(play_worker, play_table, running_limits, listener).best;
+    if (running_request.mate) return search_for_mate(listener);
+    const double level = playing_level();
+    const bool weakened = play::is_weakened(level);
+    const play::skill_plan plan = weakened ? play::plan_for_level(level) : play::skill_plan{};
+    if (weakened) {
+        running_limits.soft_nodes = plan.node_budget;
+        running_limits.multipv = std::max(running_limits.multipv, plan.lines);
+    }
+    const play::search_result result = play::run_search(play_worker, play_table, running_limits, listener);
+    if (result.best == NULL_MOVE) return {NULL_MOVE, NULL_MOVE};
+    const move best = weakened ? play::choose_weakened_move(play_worker, plan, uniform_random()) : result.best;
+    return {best, expected_reply(best)};
+}
+
+// The fixed search's answer under the running limits: its line's first two moves.
+answer search_with_classic_search() {
+    apply_classic_limits(running_limits);
+    classic_uci_lines lines;
+    search_output = &lines;
+    root_only = go_search_moves;
+    root_only_count = go_search_move_count;
+    searched_nodes = 0;
+    nodes_seen = 0;
+    sample_hash_for_hashfull();
+    think_by_search();
+    search_output = nullptr;
+    root_only_count = 0;
+    soft_stop_ms = 0;
+    return {pv[0][0], pv_length[0] > 1 ? pv[0][1] : NULL_MOVE};
 }
 
 // Searches under the running plan, of which `spent_ms` is used already: the limits of the chosen
 // search as one value, then the search; the best move, or the first legal one when the search was
 // stopped before it found any.
-move search_for_move(int spent_ms) {
-    if (search_choice == search_kind::full) {
+answer search_for_move(int spent_ms) {
+    answer found{};
+    if (chosen_search() == search_kind::full) {
         running_limits = playing_search_limits(running_request, running_plan, spent_ms);
-        const move best = search_with_playing_search();
-        return best != NULL_MOVE ? best : first_legal_move();
+        running_limits.multipv = multipv_lines;
+        running_limits.search_move_count = go_search_move_count;
+        std::copy(go_search_moves, go_search_moves + go_search_move_count, running_limits.search_moves);
+        found = search_with_playing_search();
+    } else {
+        running_limits = classic_search_limits(running_plan, spent_ms);
+        found = search_with_classic_search();
     }
-    running_limits = classic_search_limits(running_plan, spent_ms);
-    apply_classic_limits(running_limits);
-    classic_uci_lines lines;
-    search_output = &lines;
-    searched_nodes = 0;
-    nodes_seen = 0;
-    think_by_search();
-    search_output = nullptr;
-    soft_stop_ms = 0;
-    return pv[0][0] != NULL_MOVE ? pv[0][0] : first_legal_move();
+    if (found.best == NULL_MOVE) return {first_legal_move(), NULL_MOVE};
+    return found;
 }
 
-// Sends the best move; in analysis only once "stop" (or "ponderhit") has come, or the input has ended.
-void answer_go(move best) {
+// Sends the best move, and with "Ponder" on the reply expected to it; in analysis only once "stop"
+// (or "ponderhit") has come, or the input has ended.
+void answer_go(answer a) {
     if (running_plan.analysis) wait_for_stop();
-    send("bestmove %s", best == NULL_MOVE ? "0000" : move_to_text(best));
+    if (a.best == NULL_MOVE) {
+        send("bestmove 0000");
+    } else if (ponder_option && a.ponder != NULL_MOVE) {
+        char best[8];
+        std::snprintf(best, sizeof best, "%s", move_to_text(a.best));
+        send("bestmove %s ponder %s", best, move_to_text(a.ponder));
+    } else {
+        send("bestmove %s", move_to_text(a.best));
+    }
 }
 
 // "go": plans, takes the book's move or searches, then answers with exactly one best move.
@@ -517,23 +715,29 @@ void command_go(char** words, int count) {
     stop_requested = ponderhit_received = false;
     if (record_full) {
         send("info string the last position did not fit into the game history");
-        answer_go(NULL_MOVE);
+        answer_go({NULL_MOVE, NULL_MOVE});
         return;
     }
     if (!game_history_has_room()) {
         send("info string the game history is full");
-        answer_go(NULL_MOVE);
+        answer_go({NULL_MOVE, NULL_MOVE});
         return;
     }
     if (first_legal_move() == NULL_MOVE) {
         send("info depth 0 score %s", side_in_check(side) ? "mate 0" : "cp 0");
-        answer_go(NULL_MOVE);
+        answer_go({NULL_MOVE, NULL_MOVE});
         return;
     }
-    move best = book_may_answer() ? book_move() : NULL_MOVE;
-    // The time of the move runs from the arrival of "go": the book's look-up is part of it.
-    if (best == NULL_MOVE) best = search_for_move(get_ms() - received_ms);
-    answer_go(best);
+    // The time of the move runs from the arrival of "go": a new table and the book's look-up are
+    // part of it.
+    prepare_table();
+    const move from_book = book_may_answer() ? book_move() : NULL_MOVE;
+    if (from_book != NULL_MOVE) {
+        send("info string book move %s", move_to_text(from_book));
+        answer_go({from_book, NULL_MOVE});
+        return;
+    }
+    answer_go(search_for_move(ms_since(received_ms)));
 }
 
 // "position": set up, or say why not and keep the last good position.
@@ -559,34 +763,63 @@ void join_words(char** words, int from, int to, char* out, size_t size) {
 // statistics cleared. The two share the table's memory, each with its own entries.
 void clear_both_searches_tables() {
     reset_tables();
-    attach_play_table();
     play_table.clear();
     play::clear_worker(play_worker);
 }
 
-// "Search": full or classic; a change clears the table, whose entries the other search cannot read.
-void set_search(const char* value) {
-    for (int k = 0; k < 2; ++k) {
-        if (!same_name(value, SEARCH_NAMES[k])) continue;
-        const search_kind chosen = static_cast<search_kind>(k);
-        if (chosen != search_choice) clear_both_searches_tables();
-        search_choice = chosen;
-        return;
-    }
-    send_info_string("Search takes full or classic, not %s", value);
+// Says what Search classic does not do of what the options ask for: more lines, a weaker level.
+void tell_what_classic_ignores() {
+    if (chosen_search() != search_kind::classic) return;
+    if (multipv_lines > 1) send_info_string("MultiPV works with Search full only: Search classic gives one line");
+    if (skill_level < play::FULL_STRENGTH_LEVEL || limit_strength)
+        send_info_string("Skill Level and UCI_LimitStrength work with Search full only: Search classic plays at full strength");
 }
 
-// "OwnBook": true or false in any letter case; anything else is refused.
-void set_own_book(const char* value) {
-    if (same_name(value, "true"))
-        own_book = true;
-    else if (same_name(value, "false"))
-        own_book = false;
-    else
-        send_info_string("OwnBook takes true or false, not %s", value);
+// "UCI_Variant": the variant's start position, which is also the last good one.
+void variant_changed() {
+    set_variant_start();
+    record_full = false;
 }
 
-// "setoption name <name> [value <value>]" for the options this mode announces.
+// "Search": a change clears the table, whose entries the other search cannot read.
+void search_changed() {
+    if (chosen_search() != table_holds) clear_both_searches_tables();
+    table_holds = chosen_search();
+    tell_what_classic_ignores();
+}
+
+// The options, in the order the handshake announces them.
+constexpr uci_option OPTIONS[] = {
+    {"UCI_Variant", option_type::combo, &current_variant, 0, 0, 0, VARIANT_NAMES, variant_changed,
+     "the variant: its start position (`position startpos`) and books"},
+    {"Hash", option_type::spin, &hash_mib, DEFAULT_HASH_MIB, MIN_HASH_MIB, MAX_HASH_MIB, {}, nullptr,
+     "MiB of the transposition table: the largest power of two of entries that fits, made at the next "
+     "`isready` or `go`; more than half of the machine's memory is refused"},
+    {"Clear Hash", option_type::button, nullptr, 0, 0, 0, {}, clear_both_searches_tables,
+     "empties the table and the search statistics"},
+    {"MultiPV", option_type::spin, &multipv_lines, 1, 1, MAX_MULTIPV, {}, tell_what_classic_ignores,
+     "the best lines shown at each depth (`Search full`); `bestmove` is the first"},
+    {"Ponder", option_type::check, &ponder_option, 0, 0, 0, {}, nullptr,
+     "`bestmove` names the reply it expects (`ponder`), for `go ponder` and `ponderhit`"},
+    {"OwnBook", option_type::check, &own_book, 1, 0, 0, {}, nullptr,
+     "the opening books (gothic) in timed games"},
+    {"Skill Level", option_type::spin, &skill_level, play::FULL_STRENGTH_LEVEL, play::MIN_SKILL_LEVEL,
+     play::FULL_STRENGTH_LEVEL, {}, tell_what_classic_ignores,
+     "strength for play against people, 20 is full strength (`Search full`)"},
+    {"UCI_LimitStrength", option_type::check, &limit_strength, 0, 0, 0, {}, tell_what_classic_ignores,
+     "plays at `UCI_Elo` instead of the Skill Level"},
+    {"UCI_Elo", option_type::spin, &uci_elo, play::WEAKEST_ELO, play::WEAKEST_ELO, play::STRONGEST_ELO, {}, nullptr,
+     "the strength under `UCI_LimitStrength`, on the measured scale of \"Strength levels\""},
+    {"UCI_AnalyseMode", option_type::check, &analyse_mode, 0, 0, 0, {}, nullptr,
+     "analysis: no book and no strength limit"},
+    {"Search", option_type::combo, &search_index, static_cast<int>(search_kind::full), 0, 0, SEARCH_NAMES,
+     search_changed, "`full`, the playing search, or `classic`, the fixed search of the console and xboard modes"},
+    {"Move Overhead", option_type::spin, &move_overhead_ms, DEFAULT_MOVE_OVERHEAD_MS, 0, MAX_MOVE_OVERHEAD_MS, {},
+     nullptr, "milliseconds kept back per move for the interface's own delays"},
+};
+
+// "setoption name <name> [value <value>]": the value checked against the option's row; a value it
+// does not take is refused aloud and the old one kept.
 void command_setoption(char** words, int count) {
     int name_at = -1, value_at = count;
     for (int i = 0; i < count; ++i) {
@@ -600,31 +833,26 @@ void command_setoption(char** words, int count) {
     char name[REASON_SIZE], value[REASON_SIZE];
     join_words(words, name_at, value_at, name, sizeof name);
     join_words(words, value_at + 1, count, value, sizeof value);
-    if (same_name(name, "UCI_Variant")) {
-        for (int v = 0; v < VARIANT_COUNT; ++v) {
-            if (!same_name(value, VARIANTS[v].name)) continue;
-            current_variant = v;
-            set_variant_start();
-            record_full = false;
-            return;
-        }
-        send_info_string("unknown variant %s", value);
-    } else if (same_name(name, "OwnBook")) {
-        set_own_book(value);
-    } else if (same_name(name, "Clear Hash")) {
-        clear_both_searches_tables();
-    } else if (same_name(name, "Search")) {
-        set_search(value);
-    } else if (same_name(name, "Move Overhead")) {
-        int ms;
-        if (read_number(value, ms) && ms >= 0 && ms <= MAX_MOVE_OVERHEAD_MS) move_overhead_ms = ms;
-    } else {
+    const uci_option* o = find_option(OPTIONS, name);
+    if (o == nullptr) {
         send_info_string("no such option: %s", name);
+        return;
     }
+    int v = 0;
+    if (o->value != nullptr && !read_option_value(*o, value, v)) {
+        char accepted[REASON_SIZE], kept[REASON_SIZE];
+        format_accepted_values(*o, accepted, sizeof accepted);
+        format_value(*o, *o->value, kept, sizeof kept);
+        send_info_string("%s takes %s, not %s; it stays %s", o->name, accepted, value[0] != '\0' ? value : "nothing", kept);
+        return;
+    }
+    if (o->value != nullptr) *o->value = v;
+    if (o->changed != nullptr) o->changed();
 }
 
-// "isready": the books are read now, before any clock runs, when they will be used.
+// "isready": the table made as "Hash" asks and the books read now, before any clock runs.
 void command_isready() {
+    prepare_table();
     if (own_book && VARIANTS[current_variant].has_book) {
         hold_book_of(LIGHT);
         hold_book_of(DARK);
@@ -636,14 +864,65 @@ void command_isready() {
 void announce() {
     send("id name %s %s", PROGRAM_NAME, PROGRAM_VERSION);
     send("id author %s", PROGRAM_AUTHOR);
-    std::fprintf(protocol_out, "option name UCI_Variant type combo default %s", VARIANTS[0].name);
-    for (const variant_rule& v : VARIANTS) std::fprintf(protocol_out, " var %s", v.name);
-    end_line();
-    send("option name OwnBook type check default true");
-    send("option name Clear Hash type button");
-    send("option name Search type combo default full var full var classic");
-    send("option name Move Overhead type spin default %d min 0 max %d", DEFAULT_MOVE_OVERHEAD_MS, MAX_MOVE_OVERHEAD_MS);
+    char text[INFO_TEXT_SIZE];
+    for (const uci_option& o : OPTIONS) {
+        format_option_line(o, text, sizeof text);
+        send("%s", text);
+    }
     send("uciok");
+}
+
+// The commands beside the protocol.
+constexpr const char* EXTRA_COMMANDS[][2] = {
+    {"d", "the board, its FEN and key"},
+    {"eval", "the static scores: classic, and the playing evaluation term by term"},
+    {"go perft N", "the move paths of N plies, per legal move"},
+    {"bench [depth]", "the playing search's benchmark: a fixed suite to a fixed depth, its node count"},
+    {"help", "this list"},
+};
+
+// "help": the commands beside the protocol, then each option with its values and what it does.
+void command_help() {
+    send("Commands beside the protocol:");
+    for (const auto& c : EXTRA_COMMANDS) send("  %s: %s", c[0], c[1]);
+    send("Options (setoption name <name> value <value>):");
+    char accepted[REASON_SIZE], default_value[REASON_SIZE];
+    for (const uci_option& o : OPTIONS) {
+        format_accepted_values(o, accepted, sizeof accepted);
+        format_value(o, o.default_value, default_value, sizeof default_value);
+        if (o.type == option_type::button)
+            send("  %s | button | | %s", o.name, o.help);
+        else
+            send("  %s | %s | %s | %s", o.name, accepted, default_value, o.help);
+    }
+}
+
+// "d": the board and its FEN.
+void command_display(char**, int) { print_board_and_fen(protocol_out); std::fflush(protocol_out); }
+
+// "eval": both static scores.
+void command_eval(char**, int) {
+    print_evaluation(protocol_out, play_worker.evaluation == play::evaluation_kind::classic ? "classic" : "learnt");
+    std::fflush(protocol_out);
+}
+
+// "go perft N" in place of a search.
+void command_perft(char** words, int count) {
+    int depth = 0;
+    if (count < 1 || !read_number(words[0], depth) || depth < 1 || depth > MAX_UCI_PERFT_DEPTH) {
+        send("info string go perft takes a depth from 1 to %d", MAX_UCI_PERFT_DEPTH);
+        return;
+    }
+    print_perft(protocol_out, depth);
+    std::fflush(protocol_out);
+}
+
+// "go": a search, or "go perft N".
+void command_go_or_perft(char** words, int count) {
+    if (count > 0 && same_name(words[0], "perft"))
+        command_perft(words + 1, count - 1);
+    else
+        command_go(words, count);
 }
 
 // "bench [depth]": the playing search's benchmark, its node count the search's signature; the start
@@ -677,9 +956,12 @@ constexpr uci_command COMMANDS[] = {
     {"isready", [](char**, int) { command_isready(); }},
     {"ucinewgame", [](char**, int) { clear_both_searches_tables(); }},
     {"position", command_position},
-    {"go", command_go},
+    {"go", command_go_or_perft},
     {"setoption", command_setoption},
     {"bench", command_bench},
+    {"d", command_display},
+    {"eval", command_eval},
+    {"help", [](char**, int) { command_help(); }},
     {"quit", [](char**, int) { input_over = true; }},
 };
 
@@ -697,23 +979,27 @@ void run_command(char* text) {
 
 }  // namespace
 
-// The protocol loop: the tables brought into memory, announce, then one command line after another
+// The protocol loop: the tables brought into memory and emptied, announce, then one command line after another
 // until "quit" or the end of input, and the lines kept from before them.
 void uci() {
     std::printf("\n");
     divert_console_output();
     touch_hash_tables();
+    attach_play_table();
+    // The console may have left entries of the fixed search in the memory both searches share.
+    clear_both_searches_tables();
     set_variant_start();
     announce();
     while (next_line()) run_command(line);
     restore_console_output();
 }
 
-// Book on, the default overhead, no search state and nothing pending.
+// Every option at its default, no search state and nothing pending; the table in memory stays as it is
+// (the next "isready" or "go" makes the default one if it differs).
 void reset_uci_state() {
-    own_book = true;
-    move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
-    search_choice = search_kind::full;
+    reset_options(OPTIONS);
+    table_holds = search_kind::full;
+    go_search_move_count = 0;
     stop_requested = ponderhit_received = input_over = record_full = false;
     book_refusal_reported[LIGHT] = book_refusal_reported[DARK] = false;
     queued_lines.clear();

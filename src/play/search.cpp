@@ -457,7 +457,7 @@ int search_root(worker& w, int alpha, int beta, int depth) {
             const int n = std::min(ss[1].pv_length, MAX_SEARCH_DEPTH - 1);
             std::memcpy(rm.pv + 1, ss[1].pv, sizeof(move) * static_cast<size_t>(n));
             rm.pv_length = n + 1;
-            if (i != w.pv_index) ++w.best_move_changes;
+            if (i != w.pv_index && w.pv_index == 0) ++w.best_move_changes;
         } else {
             rm.score = -SCORE_INFINITE;
         }
@@ -498,18 +498,18 @@ void collect_root_moves(worker& w) {
     move_top = first;
 }
 
-// Sorts root moves [from, count) by score, the order of equals kept.
-void sort_root_moves(worker& w, int from) {
-    std::stable_sort(w.root_moves + from, w.root_moves + w.root_count,
+// Sorts root moves [from, to) by score, the order of equals kept.
+void sort_root_moves(worker& w, int from, int to) {
+    std::stable_sort(w.root_moves + from, w.root_moves + to,
                      [](const root_move& a, const root_move& b) { return a.score > b.score; });
 }
 
-// Tells the listener of a line: the best one after an iteration, or a bound within one.
-void report_line(worker& w, int depth, const root_move& rm, int score, score_bound kind) {
+// Tells the listener of a line: line `multipv` (from 1) after an iteration, or a bound within one.
+void report_line(worker& w, int depth, const root_move& rm, int score, score_bound kind, int multipv) {
     search_report r{};
     r.depth = depth;
     r.sel_depth = std::max(rm.sel_depth, depth);
-    r.multipv = 1;
+    r.multipv = multipv;
     r.score = score;
     r.mate_moves = is_mate_score(score) ? mate_in_moves(score) : 0;
     r.kind = kind;
@@ -521,14 +521,12 @@ void report_line(worker& w, int depth, const root_move& rm, int score, score_bou
     w.listener->iteration(r);
 }
 
-// One iteration at `depth` with an aspiration window around the last score, widened on each failure.
-// Returns false when the search was stopped inside it.
-bool search_iteration(worker& w, int depth) {
-    for (int i = 0; i < w.root_count; ++i) {
-        w.root_moves[i].previous_score = w.root_moves[i].score;
-        w.root_moves[i].nodes = 0;
-    }
-    const int previous = w.root_moves[0].previous_score;
+// One line of an iteration at `depth`: the root moves from pv_index on, with an aspiration window
+// around the line's last score, widened on each failure. Returns false when the search was stopped
+// inside it.
+bool search_line(worker& w, int depth) {
+    const int previous = w.root_moves[w.pv_index].previous_score;
+    const int multipv = w.pv_index + 1;
     int delta = ASPIRATION_DELTA;
     int alpha = -SCORE_INFINITE;
     int beta = SCORE_INFINITE;
@@ -539,20 +537,42 @@ bool search_iteration(worker& w, int depth) {
     for (;;) {
         w.sel_depth = 0;
         const int v = search_root(w, alpha, beta, depth);
-        sort_root_moves(w, w.pv_index);
+        sort_root_moves(w, w.pv_index, w.root_count);
         if (w.stop) return false;
         if (v <= alpha) {
-            report_line(w, depth, w.root_moves[0], v, score_bound::upper);
+            report_line(w, depth, w.root_moves[w.pv_index], v, score_bound::upper, multipv);
             beta = (alpha + beta) / 2;
             alpha = std::max(v - delta, -SCORE_INFINITE);
         } else if (v >= beta) {
-            report_line(w, depth, w.root_moves[0], v, score_bound::lower);
+            report_line(w, depth, w.root_moves[w.pv_index], v, score_bound::lower, multipv);
             beta = std::min(v + delta, SCORE_INFINITE);
         } else {
             return true;
         }
         delta += delta / 2;
     }
+}
+
+// The number of lines an iteration searches: the limits' MultiPV, at most every root move.
+int line_count(const worker& w) { return std::clamp(w.limits.multipv, 1, w.root_count); }
+
+// One iteration at `depth`: each of the best lines in turn, the lines found so far kept best first.
+// Returns false when the search was stopped inside it.
+bool search_iteration(worker& w, int depth) {
+    for (int i = 0; i < w.root_count; ++i) {
+        w.root_moves[i].previous_score = w.root_moves[i].score;
+        w.root_moves[i].nodes = 0;
+    }
+    const int lines = line_count(w);
+    for (w.pv_index = 0; w.pv_index < lines; ++w.pv_index) {
+        if (!search_line(w, depth)) {
+            w.pv_index = 0;
+            return false;
+        }
+        sort_root_moves(w, 0, w.pv_index + 1);
+    }
+    w.pv_index = 0;
+    return true;
 }
 
 // Whether the limits end the search after a finished iteration at `depth`.
@@ -562,6 +582,7 @@ bool limits_reached(worker& w, int depth, double instability) {
     if (l.mate > 0 && score >= SCORE_MATE_BOUND && mate_in_moves(score) <= l.mate) return true;
     if (l.depth > 0 && depth >= l.depth) return true;
     if (depth >= MAX_SEARCH_DEPTH - 1) return true;
+    if (l.soft_nodes != 0 && w.nodes >= l.soft_nodes) return true;
     if (l.until_stopped) return false;
     // A single legal move needs no more thought.
     if (w.root_count == 1 && l.soft_ms > 0) return true;
@@ -624,11 +645,13 @@ search_result run_search(worker& w, transposition_table& table, const search_lim
         const bool finished = search_iteration(w, depth);
         if (!finished) {
             // The line to play as the interrupted iteration left it.
-            if (result.depth > 0) report_line(w, result.depth, w.root_moves[0], root_score(w.root_moves[0]), score_bound::exact);
+            if (result.depth > 0)
+                report_line(w, result.depth, w.root_moves[0], root_score(w.root_moves[0]), score_bound::exact, 1);
             break;
         }
         result.depth = depth;
-        report_line(w, depth, w.root_moves[0], w.root_moves[0].score, score_bound::exact);
+        for (int k = 0; k < line_count(w); ++k)
+            report_line(w, depth, w.root_moves[k], w.root_moves[k].score, score_bound::exact, k + 1);
         instability = instability * INSTABILITY_DECAY + w.best_move_changes + (w.root_moves[0].m != best_before ? 1 : 0);
         if (limits_reached(w, depth, depth > 1 ? instability : 0.0)) break;
         w.previous_best_score = w.previous_best_score == SCORE_NONE

@@ -1,0 +1,92 @@
+// The board, evaluation and perft listings of the UCI mode.
+#include "front/uci_inspect.h"
+
+#include <cinttypes>
+
+#include "classic/eval.h"
+#include "classic/perft.h"
+#include "play/eval_weights.h"
+#include "play/evaluate.h"
+#include "rules/attacks.h"
+#include "rules/fen.h"
+#include "rules/geometry.h"
+#include "rules/makemove.h"
+#include "rules/movegen.h"
+#include "rules/notation.h"
+#include "rules/position.h"
+
+namespace {
+
+// A score of White's view as the side to move sees it.
+int for_side_to_move(int white_score) { return side == LIGHT ? white_score : -white_score; }
+
+// The line between two ranks of the board.
+void print_rank_border(std::FILE* out) {
+    std::fputs(" +", out);
+    for (int f = 0; f < FILES; ++f) std::fputs("---+", out);
+    std::fputc('\n', out);
+}
+
+}  // namespace
+
+void print_board_and_fen(std::FILE* out) {
+    print_rank_border(out);
+    for (int row = 0; row < RANKS; ++row) {
+        std::fputs(" |", out);
+        for (int f = 0; f < FILES; ++f) {
+            const int s = row * FILES + f;
+            std::fprintf(out, " %c |", color[s] == EMPTY ? ' ' : piece_char(color[s], piece[s]));
+        }
+        std::fprintf(out, " %d\n", RANKS - row);
+        print_rank_border(out);
+    }
+    std::fputs(" ", out);
+    for (int f = 0; f < FILES; ++f) std::fprintf(out, "  %c ", 'a' + f);
+    std::fputc('\n', out);
+    char fen[FEN_TEXT_SIZE];
+    write_fen(fen, sizeof fen);
+    std::fprintf(out, "Fen: %s\n", fen);
+    std::fprintf(out, "Key: %016" PRIX64 "\n", dynhash);
+    std::fprintf(out, "In check: %s\n", side_to_move_in_check() ? "yes" : "no");
+}
+
+// The trace's counts times the weights, group by group.
+void print_evaluation(std::FILE* out, const char* playing_uses) {
+    const int classic = evaluate(-INFINITE_SCORE, INFINITE_SCORE);
+    std::fprintf(out, "Classic evaluation: %d (side to move), %d (white)\n", classic, for_side_to_move(classic));
+    play::eval_trace trace;
+    const int playing = play::evaluate_with_trace(trace);
+    std::fprintf(out, "Playing evaluation, white's view in centipawns:\n");
+    std::fprintf(out, "%18s %7s %7s\n", "term", "mg", "eg");
+    play::score_pair total{0, 0};
+    for (int g = 0; g < play::GROUP_COUNT; ++g) {
+        play::score_pair sum{0, 0};
+        for (int i = play::GROUP_STARTS[g]; i < play::GROUP_STARTS[g + 1]; ++i)
+            sum += play::EVAL_WEIGHTS[i] * trace.coefficient[i];
+        total += sum;
+        std::fprintf(out, "%18s %7d %7d\n", play::GROUP_NAMES[g], sum.mg, sum.eg);
+    }
+    std::fprintf(out, "%18s %7d %7d\n", "total", total.mg, total.eg);
+    std::fprintf(out, "Phase %d of %d, endgame scale %d of %d: %d (white), %d (side to move)\n", trace.phase,
+                 play::MAX_PHASE, trace.scale, play::SCALE_FULL, play::blend(total, trace.phase, trace.scale),
+                 playing);
+    std::fprintf(out, "The playing search uses the %s evaluation\n", playing_uses);
+}
+
+// The subtotal of each root move in generation order, as the console's "perft subtotals" counts.
+void print_perft(std::FILE* out, int depth) {
+    const int first = move_top;
+    generate_moves_unscored();
+    const int last = move_top;
+    uint64_t total = 0;
+    for (int i = first; i < last; ++i) {
+        const move m = move_stack[i].m;
+        if (!makemove(m)) continue;
+        const uint64_t n = perft(depth - 1, PERFT_PLAIN, 0);
+        takeback();
+        std::fprintf(out, "%s: %" PRIu64 "\n", move_to_text(m), n);
+        total += n;
+    }
+    move_top = first;
+    std::fprintf(out, "Nodes searched: %" PRIu64 "\n", total);
+}
