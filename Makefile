@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-smoke clean
+.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-teacher tune-smoke clean
 
 all: build
 
@@ -120,7 +120,7 @@ strength-merge:
 # against them, with 4 games at once; writes src/play/skill_calibration.h and the README's table
 # (rebuild afterwards). Takes hours; a rerun plays only the games missing from build/calibration/.
 CALIBRATE_GAMES ?= 80
-CALIBRATE_LEVELS ?= 0 5 10 15 20
+CALIBRATE_LEVELS ?= 0 5 10 15 18
 calibrate: build
 	bash $(CUTECHESS_BUILD) >/dev/null
 	mkdir -p $(BUILD_DIR)/calibration
@@ -140,7 +140,7 @@ uci-latency: build
 # weights with TUNE_JOBS threads to that round's data (from the fourth round on, with the round
 # before's: the two together played better than either), writes src/play/eval_weights.h and rebuilds.
 # Round R plays with seed TUNE_SEED + R - 1. TUNE_FIRST_ROUND=R starts at round R from the weights
-# compiled in.
+# compiled in. The teacher's step (tune-teacher) ends it.
 TUNE_JOBS ?= $(JOBS)
 TUNE_ROUNDS ?= 4
 TUNE_FIRST_ROUND ?= 1
@@ -160,6 +160,20 @@ tune: build
 	  $(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --out src/play/eval_weights.h $$fitted; \
 	  cmake --build $(BUILD_DIR) -j $(JOBS); \
 	done
+	$(MAKE) tune-teacher
+
+# The recipe's last step (also on its own, after make tune): the last two rounds' data scored again by
+# Fairy-Stockfish at TEACHER_DEPTH, then every weight fitted again with the teacher's expected result
+# mixed into the label at TEACHER_WEIGHT; writes src/play/eval_weights.h and rebuilds.
+TEACHER_DEPTH ?= 5
+TEACHER_WEIGHT ?= 0.5
+tune-teacher: build
+	mkdir -p $(TUNE_DIR)/teacher
+	python3 tools/teacher_scores.py --jobs $(TUNE_JOBS) --depth $(TEACHER_DEPTH) --out $(TUNE_DIR)/teacher/data.txt \
+	  $(TUNE_DIR)/round-$$(($(TUNE_ROUNDS) - 1))/data.txt $(TUNE_DIR)/round-$(TUNE_ROUNDS)/data.txt
+	$(BUILD_DIR)/keldra-tune --threads $(TUNE_JOBS) --epochs $(TUNE_EPOCHS) --score-weight $(TEACHER_WEIGHT) \
+	  --out src/play/eval_weights.h $(TUNE_DIR)/teacher/data.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The same recipe, small and into build/tests/tune-smoke/ (src/ untouched): a few thousand positions,
 # a short fit, and the written file checked (the CTest test tune_smoke).

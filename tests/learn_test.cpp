@@ -191,6 +191,21 @@ TEST(LearnFit, GradientIsTheSlopeOfTheError) {
     }
 }
 
+// The scores' own scale is the least error of their expected results against the results, and it
+// follows the scores' units: scores twice as large fit half the scale.
+TEST(LearnFit, ScoreScaleFollowsTheScoresUnits) {
+    const auto set = fit_fixture();
+    const learn::error_model model(*set, 0, set->positions.size(), 1);
+    const double k = learn::fit_score_scale(model);
+    EXPECT_GT(k, 0.1);
+    EXPECT_LT(k, 9.9);
+    for (double step : {-0.05, 0.05}) EXPECT_LT(model.score_error(k), model.score_error(k + step)) << step;
+    learn::trace_set doubled = *set;
+    for (learn::traced_position& p : doubled.positions) p.score *= 2;
+    const learn::error_model doubled_model(doubled, 0, doubled.positions.size(), 1);
+    EXPECT_NEAR(learn::fit_score_scale(doubled_model), k / 2, 1e-3);
+}
+
 TEST(LearnFit, CentringTheTablesKeepsEveryScore) {
     const auto set = fit_fixture();
     learn::weight_vector w = varied_weights();

@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 2421614
+BENCH_NODES = 1926579
 TIMEOUT = 300
 
 

@@ -4,9 +4,12 @@ weights file of the right shape.
 
 Runs tools/tune_data.py (two shards of a few games at few nodes per move, two processes) into
 WORK, then keldra-tune on the data for a few epochs with two threads, writing
-WORK/include/play/eval_weights.h. It fails unless the fit lowered the error on the fitted
-positions, the file holds one pair per weight (as many as the tuner says there are), and the
-playing evaluation's source compiles with it in place of the committed one.
+WORK/include/play/eval_weights.h; then the teacher's step: tools/teacher_scores.py scores the
+same positions by Fairy-Stockfish at depth 1, and a second fit mixes them into the label. It fails
+unless both fits lowered the error on the fitted positions, the teacher's file has the same
+positions and results in the same order, the second fit found the scores' own scale, the file
+holds one pair per weight (as many as the tuner says there are), and the playing evaluation's
+source compiles with it in place of the committed one.
 
 Usage: tune_smoke_test.py --datagen BIN --tune BIN --work DIR --compiler CXX --src SRC_DIR
 """
@@ -19,6 +22,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DATA_SCRIPT = os.path.join(HERE, "..", "tools", "tune_data.py")
+TEACHER_SCRIPT = os.path.join(HERE, "..", "tools", "teacher_scores.py")
+TEACHER_DEPTH = 1
+TEACHER_WEIGHT = 0.5
 SHARDS = 2
 GAMES_PER_SHARD = 20
 NODES = 1000
@@ -44,6 +50,12 @@ def fit_errors(report):
     return float(before.group(1)), float(after.group(1))
 
 
+def position_results(path):
+    """The (FEN, result) of every position line of a data file, in order."""
+    with open(path, encoding="utf-8") as f:
+        return [tuple(field.strip() for field in line.split("|")[:2]) for line in f if not line.startswith("#")]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--datagen", required=True)
@@ -66,6 +78,20 @@ def main():
     before, after = fit_errors(report)
     if not after < before:
         faults.append("the fit did not lower the error: %.6f before, %.6f after" % (before, after))
+    taught = os.path.join(args.work, "teacher.txt")
+    print(run([sys.executable, TEACHER_SCRIPT, "--jobs", str(THREADS), "--depth", str(TEACHER_DEPTH), "--out", taught,
+               data]), end="")
+    if position_results(taught) != position_results(data):
+        faults.append("the teacher's file does not keep the positions and results of the data in their order")
+    report = run([args.tune, "--threads", str(THREADS), "--epochs", str(EPOCHS), "--report-every", str(EPOCHS),
+                  "--score-weight", str(TEACHER_WEIGHT), "--out", weights, taught])
+    print(report, end="")
+    taught_before, taught_after = fit_errors(report)
+    if not taught_after < taught_before:
+        faults.append("the fit with the teacher did not lower the error: %.6f before, %.6f after"
+                      % (taught_before, taught_after))
+    if "K of the data's scores" not in report:
+        faults.append("the fit with the teacher reports no scale of the teacher's scores")
     wrote = re.search(r"wrote (\d+) weights", report)
     with open(weights, encoding="utf-8") as f:
         pairs = len(PAIR.findall(f.read()))

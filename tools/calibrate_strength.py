@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Elo scale of Keldra's strength levels, measured by matches under cutechess-cli.
 
-    python3 tools/calibrate_strength.py [--games 80] [--concurrency 4] [--levels 0 5 10 15 20]
+    python3 tools/calibrate_strength.py [--games 80] [--concurrency 4] [--levels 0 5 10 15 18]
                                         [--engine build/keldra] [--references-only] [--write]
 
 The anchor: Fairy-Max 5.0b (the Debian 12 package) at 10+0.1 from the start position counts as
@@ -16,7 +16,8 @@ Keldra uses its opening book, as it does against people.
 2. Each Keldra level ("Skill Level" L; level 20 is full strength) plays the reference nearest the
    Elo the current table (src/play/skill_calibration.h) expects of it. While its rating so far puts
    it nearer another reference, by more than REMATCH_GAP, than every one it played, it plays that
-   one too (MAX_OPPONENTS at most). Its rating is fitted to its games with the references' held.
+   one too (MAX_OPPONENTS at most). Its rating is fitted to all its games (those against references
+   an earlier run chose included), the references' ratings held.
 
 The fit: the logistic Elo model (expected score 1 / (1 + 10^(-d/400))) at its maximum likelihood, a
 draw counting half a point, each pairing given one drawn game more so that a result of 100 % still
@@ -50,7 +51,7 @@ from keldra_tools.peers import KELDRA, ROOT
 ANCHOR_ELO = 2000
 DEFAULT_GAMES = 80
 DEFAULT_TC = "10+0.1"
-DEFAULT_LEVELS = (0, 5, 10, 15, 20)
+DEFAULT_LEVELS = (0, 5, 10, 15, 18)
 FULL_STRENGTH_LEVEL = 20
 REMATCH_GAP = 150  # Elo
 MAX_OPPONENTS = 3
@@ -295,7 +296,8 @@ def nearest_reference(ratings, elo, exclude=()):
 def rate_level(level, ratings, args):
     """A Keldra level's rating from its games against up to MAX_OPPONENTS references, theirs held:
     the first the one nearest the Elo expected, each next one the reference nearest the rating so
-    far, while it is nearer by more than REMATCH_GAP than every one played."""
+    far, while it is nearer by more than REMATCH_GAP than every one played. Games the level played
+earlier against other references (a run from another table's estimates) count too."""
     name = keldra_name(level)
     estimate = expected_elo(level)
     played, results, rating = [], [], None
@@ -308,6 +310,10 @@ def rate_level(level, ratings, args):
         results.append(measure(name, opponent, args.games, args))
         rating = level_rating(name, results, ratings)
         estimate = rating.elo
+    earlier = [o for o in PLAYERS if o not in played and pairing_files(name, o)]
+    if earlier:
+        results += [measure(name, o, 0, args) for o in earlier]
+        rating = level_rating(name, results, ratings)
     return rating
 
 

@@ -72,7 +72,7 @@ double error_model::part(size_t from, size_t to, const weight_vector& w, const f
         const double expected = expected_result(labels.scale, mg * p.mg_share + eg * p.eg_share);
         double target = p.result;
         if (labels.score_weight > 0)
-            target = (1 - labels.score_weight) * target + labels.score_weight * expected_result(labels.scale, p.score);
+            target = (1 - labels.score_weight) * target + labels.score_weight * expected_result(labels.score_scale, p.score);
         const double miss = expected - target;
         squares += miss * miss;
         if (gradient == nullptr) continue;
@@ -131,13 +131,21 @@ double error_model::error_and_gradient(const weight_vector& w, const fit_labels&
     return run(w, labels, &gradient);
 }
 
-// Narrows [SCALE_LOW, SCALE_HIGH] by the golden section until it is SCALE_TOLERANCE wide.
-double fit_scale(const error_model& model, const weight_vector& w) {
-    auto error_at = [&](double k) {
-        fit_labels labels;
-        labels.scale = k;
-        return model.error(w, labels);
-    };
+// The squared misses of the scores' expected results, one position after another.
+double error_model::score_error(double k) const {
+    double squares = 0;
+    for (size_t n = begin_; n < end_; ++n) {
+        const traced_position& p = set_.positions[n];
+        const double miss = expected_result(k, p.score) - p.result;
+        squares += miss * miss;
+    }
+    return size() == 0 ? 0 : squares / static_cast<double>(size());
+}
+
+// The k in [SCALE_LOW, SCALE_HIGH] where a one-humped error_at is least, by the golden section
+// narrowed until SCALE_TOLERANCE wide.
+template <typename error_function>
+double golden_section_minimum(error_function error_at) {
     double low = SCALE_LOW;
     double high = SCALE_HIGH;
     double a = high - GOLDEN_SECTION * (high - low);
@@ -160,6 +168,20 @@ double fit_scale(const error_model& model, const weight_vector& w) {
         }
     }
     return (low + high) / 2;
+}
+
+// The evaluation's scale, on the results alone.
+double fit_scale(const error_model& model, const weight_vector& w) {
+    return golden_section_minimum([&](double k) {
+        fit_labels labels;
+        labels.scale = k;
+        return model.error(w, labels);
+    });
+}
+
+// The data's scores' own scale.
+double fit_score_scale(const error_model& model) {
+    return golden_section_minimum([&](double k) { return model.score_error(k); });
 }
 
 // 2 x strength x w for every pulled slot.

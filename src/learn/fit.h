@@ -29,11 +29,12 @@ inline double expected_result(double k, double score) {
     return 1.0 / (1.0 + std::exp(-k * std::log(10.0) / 400.0 * score));
 }
 
-// What a position's label is: the game's result, mixed with the expected result of the search's
-// score when score_weight > 0.
+// What a position's label is: the game's result, mixed with the expected result of the data's
+// score (the search's, or a teacher's) when score_weight > 0.
 struct fit_labels {
-    double scale = 1.0;         // k of expected_result
-    double score_weight = 0.0;  // 0: the result alone; 1: the search's score alone
+    double scale = 1.0;         // k of expected_result for the evaluation
+    double score_weight = 0.0;  // 0: the result alone; 1: the data's score alone
+    double score_scale = 1.0;   // k of expected_result for the data's score
 };
 
 // The error over positions [begin, end) of a trace set, worked out by `threads` threads.
@@ -45,6 +46,8 @@ public:
     double error(const weight_vector& w, const fit_labels& labels) const;
     // The mean squared error, with its gradient over every weight into `gradient`.
     double error_and_gradient(const weight_vector& w, const fit_labels& labels, weight_vector& gradient) const;
+    // The mean squared error between the results and the expected result of the data's scores at scale k.
+    double score_error(double k) const;
 
 private:
     // One thread's share: its squared-error sum, and with `gradient` its gradient sum (unscaled).
@@ -61,6 +64,9 @@ private:
 
 // The scale k that gives the weights the least error on the results alone (golden-section search).
 double fit_scale(const error_model& model, const weight_vector& w);
+// The scale k that gives the data's scores the least error on the results (golden-section search),
+// so that a score from another engine enters the label on its own scale.
+double fit_score_scale(const error_model& model);
 
 // Adds the slope of the penalty strength x (sum of the squares of the weights `pulled` marks) to a
 // gradient: a pull towards zero that keeps rarely seen weights from wandering on noise.

@@ -26,7 +26,7 @@ struct traced_position {
     float mg_share;  // phase / MAX_PHASE
     float eg_share;  // scale / SCALE_FULL x (MAX_PHASE - phase) / MAX_PHASE
     float result;    // 0, 0.5 or 1, White's view
-    float score;     // the search's score, White's view
+    float score;     // the data's score (the search's or a teacher's), White's view
 };
 
 struct trace_set {

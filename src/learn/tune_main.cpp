@@ -27,9 +27,10 @@ constexpr const char* USAGE =
     "plus P (default 1e-8) times the sum of the squared weights but the material values. The fit starts\n"
     "from material alone (the default, the same start whatever is compiled in) or from the compiled\n"
     "weights. The last fraction F of the positions (default 0.1) is held out and only measured. W mixes\n"
-    "the search's score into the label (0: the result alone). GROUP names a weight group of\n"
-    "play/eval_params.h kept fixed, with '-' for blanks (material, king-attackers, ...). T defaults to\n"
-    "the cores available.\n";
+    "the data's score (the search's, or a teacher's written in by tools/teacher_scores.py) into the\n"
+    "label (0: the result alone), by the logistic of its own scale fitted to the results. GROUP names\n"
+    "a weight group of play/eval_params.h kept fixed, with '-' for blanks (material, king-attackers,\n"
+    "...). T defaults to the cores available.\n";
 
 constexpr double DEFAULT_HOLDOUT = 0.1;
 constexpr int DEFAULT_EPOCHS = 1000;
@@ -198,6 +199,10 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
     learn::fit_labels labels;
     labels.scale = s.scale > 0 ? s.scale : learn::fit_scale(fitted, start);
     labels.score_weight = s.score_weight;
+    if (labels.score_weight > 0) {
+        labels.score_scale = learn::fit_score_scale(fitted);
+        std::printf("K of the data's scores %.4f (fitted)\n", labels.score_scale);
+    }
     learn::fit_summary summary;
     summary.fitted_before = fitted.error(start, labels);
     summary.held_out_before = held_out.error(start, labels);
@@ -217,6 +222,7 @@ int tune(const tune_settings& s, const learn::trace_set& set, const std::string&
     summary.held_out = held_out.size();
     summary.scale = labels.scale;
     summary.score_weight = labels.score_weight;
+    summary.score_scale = labels.score_scale;
     summary.epochs = s.epochs;
     summary.rate = s.adam.rate;
     summary.pull = s.pull;

@@ -80,7 +80,9 @@ void write_header(std::FILE* out, const fit_summary& s) {
     for (const std::string& line : describe_provenance(s.provenance)) std::fprintf(out, "//   %s\n", line.c_str());
     std::fprintf(
         out, "// Label: the game result%s; expected result 1 / (1 + 10^(-K x score / 400)), K = %.4f\n",
-        s.score_weight > 0 ? (" mixed with the search's score at " + std::to_string(s.score_weight)).c_str() : "",
+        s.score_weight > 0 ? (" mixed at " + std::to_string(s.score_weight) + " with the expected result of the data's score (its K " +
+                              std::to_string(s.score_scale) + ")").c_str()
+                           : "",
         s.scale);
     std::fprintf(out, "// Mean squared error, before -> after: fitted %.6f -> %.6f", s.fitted_before, s.fitted_after);
     if (s.held_out > 0) std::fprintf(out, ", held out %.6f -> %.6f", s.held_out_before, s.held_out_after);

@@ -19,6 +19,7 @@ struct fit_summary {
     size_t held_out = 0;
     double scale = 0;
     double score_weight = 0;
+    double score_scale = 0;  // K of the data's scores when they are mixed in
     double fitted_before = 0;
     double fitted_after = 0;
     double held_out_before = 0;
