@@ -23,6 +23,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 import calibrate_strength  # noqa: E402
 import engine_match  # noqa: E402
+from keldra_tools.checks import run_checks  # noqa: E402
 from keldra_tools.cutechess import MixedPairings, read_pgn, tally_games  # noqa: E402
 from keldra_tools.elo import (elo_with_error, likelihood_of_superiority, score_of_elo, sprt_bounds,  # noqa: E402
                               sprt_llr)
@@ -182,15 +183,7 @@ def calibration_fit(failures):
 
 def main():
     """Runs each group of checks and reports it."""
-    failed = 0
-    for group in (elo_figures, pgn_merge, build_names, calibration_fit, opening_suites):
-        failures = []
-        group(failures)
-        print(("FAIL " if failures else "ok   ") + group.__name__)
-        for f in failures:
-            print("    " + f)
-        failed += bool(failures)
-    return 1 if failed else 0
+    return run_checks([(g.__name__, g) for g in (elo_figures, pgn_merge, build_names, calibration_fit, opening_suites)])
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from keldra_tools.checks import run_checks  # noqa: E402
 from keldra_tools.peers import KELDRA  # noqa: E402
 from keldra_tools.process import EmptyFolder, EngineFault, LineProcess, exit_on_sigterm  # noqa: E402
 from keldra_tools.uci_client import UciClient  # noqa: E402
@@ -325,18 +326,8 @@ def main():
     names = ["every_go_answers", "end_of_input_answers", "partial_line_does_not_block", "books_read_once",
              "tables_ready_before_the_clock", "lines_during_search_kept", "full_record_answers_nothing",
              "smaller_mends"]
-    failed = 0
-    for name, session in zip(names, sessions):
-        failures = []
-        try:
-            session(args.engine, failures)
-        except (EngineFault, subprocess.TimeoutExpired) as fault:
-            failures.append(str(fault))
-        print(("FAIL " if failures else "ok   ") + name, flush=True)
-        for f in failures:
-            print("    " + f)
-        failed += bool(failures)
-    return 1 if failed else 0
+    return run_checks([(name, lambda failures, s=session: s(args.engine, failures))
+                       for name, session in zip(names, sessions)], (EngineFault, subprocess.TimeoutExpired))
 
 
 if __name__ == "__main__":

@@ -28,6 +28,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from keldra_tools.checks import run_checks  # noqa: E402
 from keldra_tools.peers import KELDRA  # noqa: E402
 from keldra_tools.process import EmptyFolder, EngineFault, exit_on_sigterm  # noqa: E402
 from keldra_tools.uci_client import FairyStockfish, UciClient, parse_pv_line  # noqa: E402
@@ -328,20 +329,10 @@ def main():
     args = parser.parse_args()
     args.engine = os.path.abspath(args.engine)
     exit_on_sigterm()
-    failed = 0
-    for session in (setoption_refusals, hash_sizes_find_the_best_move, multipv_lines, mate_search,
-                    searchmoves_restrict, ponder_and_ponderhit, book_named_and_analysis,
-                    weakened_levels_guard_mates, inspection_commands):
-        failures = []
-        try:
-            session(args.engine, failures)
-        except EngineFault as fault:
-            failures.append(str(fault))
-        print(("FAIL " if failures else "ok   ") + session.__name__, flush=True)
-        for f in failures:
-            print("    " + f)
-        failed += bool(failures)
-    return 1 if failed else 0
+    sessions = (setoption_refusals, hash_sizes_find_the_best_move, multipv_lines, mate_search,
+                searchmoves_restrict, ponder_and_ponderhit, book_named_and_analysis,
+                weakened_levels_guard_mates, inspection_commands)
+    return run_checks([(s.__name__, lambda failures, s=s: s(args.engine, failures)) for s in sessions], EngineFault)
 
 
 if __name__ == "__main__":

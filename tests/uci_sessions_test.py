@@ -19,6 +19,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
+from keldra_tools.checks import run_checks  # noqa: E402
 from keldra_tools.console_client import ConsoleClient  # noqa: E402
 from keldra_tools.peers import KELDRA  # noqa: E402
 from keldra_tools.process import EmptyFolder, EngineFault, LineProcess, exit_on_sigterm  # noqa: E402
@@ -191,18 +192,8 @@ def main():
     parser.add_argument("--engine", default=KELDRA, help="Keldra binary")
     args = parser.parse_args()
     exit_on_sigterm()
-    failed = 0
-    for session in (handshake, depth_equals_console, stop_isready_quit, refusals_and_ends):
-        failures = []
-        try:
-            session(args.engine, failures)
-        except EngineFault as fault:
-            failures.append(str(fault))
-        print(("FAIL " if failures else "ok   ") + session.__name__)
-        for f in failures:
-            print("    " + f)
-        failed += bool(failures)
-    return 1 if failed else 0
+    sessions = (handshake, depth_equals_console, stop_isready_quit, refusals_and_ends)
+    return run_checks([(s.__name__, lambda failures, s=s: s(args.engine, failures)) for s in sessions], EngineFault)
 
 
 if __name__ == "__main__":
