@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 1926579
+BENCH_NODES = 2006024
 TIMEOUT = 300
 
 

@@ -155,3 +155,64 @@ TEST(PlaySearch, NodeLimitStopsWithTheRootUnchangedAndAMove) {
     EXPECT_EQ(makemove(r.best), 1);
     takeback();
 }
+
+// The draw rules of the playing search: the fifty-move limit yields to mate and to a capture that
+// resets it; a repetition counts at the horizon too, and one of a position from before the root only
+// at its third occurrence.
+TEST(PlaySearch, DrawRulesOfThePlayingSearch) {
+    constexpr const char* QUEEN_DOWN = "rnb1ckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -";
+    constexpr int WON = 300;
+    enum class expect { mate_in_one, draw, above, below };
+    struct draw_case {
+        const char* fen;          // four fields: the set-up reads no counters
+        int halfmoves;            // since the last capture or pawn move
+        const char* moves;        // played before the search, blank-separated
+        int depth;
+        const char* search_move;  // the only root move searched, or nullptr
+        expect outcome;           // above: at least WON; below: at most -WON
+        const char* best;         // the move expected, or nullptr
+    };
+    const draw_case cases[] = {
+        // At the fifty-move limit a mate still mates, and a capture starts the count again.
+        {"k9/10/1K8/10/10/10/10/9R w - -", 99, "", 4, nullptr, expect::mate_in_one, "j1j8"},
+        {"k9/10/1K8/10/10/10/10/9R w - -", 0, "", 4, nullptr, expect::mate_in_one, "j1j8"},
+        {"k9/10/2K7/10/10/10/10/9R w - -", 99, "", 4, nullptr, expect::draw, nullptr},
+        {"k9/10/2K7/10/10/10/10/n8R w - -", 99, "", 4, nullptr, expect::above, "j1a1"},
+        // The third occurrence of the start position, at the horizon and deeper.
+        {QUEEN_DOWN, 0, "b1c3 b8c6 c3b1 c6b8 b1c3 b8c6 c3b1", 1, "c6b8", expect::draw, nullptr},
+        {QUEEN_DOWN, 0, "b1c3 b8c6 c3b1 c6b8 b1c3 b8c6 c3b1", 3, "c6b8", expect::draw, nullptr},
+        // Its second occurrence is no draw: the side ahead simply plays on.
+        {QUEEN_DOWN, 0, "b1c3 b8c6 c3b1", 1, "c6b8", expect::below, nullptr},
+        {QUEEN_DOWN, 0, "b1c3 b8c6 c3b1", 3, "c6b8", expect::below, nullptr},
+        {QUEEN_DOWN, 0, "b1c3 b8c6 c3b1", 6, "c6b8", expect::below, nullptr},
+    };
+    for (const draw_case& c : cases) {
+        set_position(c.fen);
+        fifty_count = c.halfmoves;
+        std::string moves = c.moves;
+        for (size_t at = 0; at < moves.size();) {
+            const size_t end = std::min(moves.find(' ', at), moves.size());
+            ASSERT_EQ(play_text_move(moves.substr(at, end - at).c_str()), 1) << c.moves;
+            at = end + 1;
+        }
+        search_limits limits;
+        limits.depth = c.depth;
+        if (c.search_move != nullptr) {
+            limits.search_moves[0] = find_move(c.search_move);
+            limits.search_move_count = 1;
+        }
+        searcher s;
+        recording_listener listener;
+        const play::search_result r = s.run(limits, listener);
+        const std::string label = std::string(c.fen) + " " + std::to_string(c.halfmoves) + " moves " + c.moves + " depth " + std::to_string(c.depth);
+        switch (c.outcome) {
+            case expect::mate_in_one: EXPECT_EQ(listener.last.mate_moves, 1) << label; break;
+            case expect::draw: EXPECT_EQ(r.score, play::SCORE_DRAW) << label; break;
+            case expect::above: EXPECT_GE(r.score, WON) << label; break;
+            case expect::below: EXPECT_LE(r.score, -WON) << label; break;
+        }
+        if (c.best != nullptr) {
+            EXPECT_EQ(r.best, find_move(c.best)) << label;
+        }
+    }
+}

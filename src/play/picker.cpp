@@ -2,8 +2,10 @@
 #include "play/picker.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "play/exchange.h"
+#include "rules/evasions.h"
 #include "rules/generation.h"
 #include "rules/pseudo_legal.h"
 
@@ -14,6 +16,10 @@ namespace {
 // A victim's value weighs this much more than the capture history.
 constexpr int VICTIM_WEIGHT = 16;
 constexpr int CAPTURE_HISTORY_DIVISOR = 16;
+// Among evasions captures come before every quiet move, whatever its history, and the stored move
+// before them all.
+constexpr int32_t EVASION_CAPTURE_BASE = 1 << 20;
+constexpr int32_t EVASION_TABLE_MOVE = INT32_MAX;
 
 // The piece a noisy move takes (a pawn for en passant), EMPTY for a quiet promotion.
 inline int victim_of(move m) {
@@ -32,8 +38,9 @@ inline bool is_good_noisy(move m) {
 
 move_picker::move_picker(worker& w, int height, move table_move, stage start)
     : w_(w), ply_(height), table_move_(table_move), killers_{NULL_MOVE, NULL_MOVE}, counter_(NULL_MOVE), stage_(start),
-      first_(move_top), cursor_(move_top), end_(move_top), bad_end_(move_top) {
-    if (table_move_ != NULL_MOVE && !is_pseudo_legal(table_move_)) table_move_ = NULL_MOVE;
+      first_(move_top), cursor_(move_top), end_(move_top), bad_end_(move_top),
+      legality_(start == stage::evasion_init ? legality_test{} : prepare_legality_test()) {
+    if (start != stage::evasion_init && table_move_ != NULL_MOVE && !is_pseudo_legal(table_move_)) table_move_ = NULL_MOVE;
 }
 
 move_picker::move_picker(worker& w, int height, move table_move) : move_picker(w, height, table_move, stage::table_move) {
@@ -49,6 +56,10 @@ move_picker move_picker::for_quiescence(worker& w, int height, move table_move) 
     move_picker p(w, height, table_move, stage::qs_table_move);
     if (p.table_move_ != NULL_MOVE && !is_noisy(p.table_move_)) p.table_move_ = NULL_MOVE;
     return p;
+}
+
+move_picker move_picker::for_evasions(worker& w, int height, move table_move) {
+    return move_picker(w, height, table_move, stage::evasion_init);
 }
 
 // Victim first, then the capture history; a promotion counts its new piece as the victim.
@@ -73,6 +84,23 @@ void move_picker::score_quiet(int from, int to) const {
         const move m = move_stack[i].m;
         const int f = move_from(m);
         move_stack[i].score = w_.history.quiet_score(side, side * PIECE_KINDS + piece[f], f, move_to(m), one, two);
+    }
+}
+
+// The stored move first, then the captures and promotions as score_noisy orders them, then the
+// quiet moves by history.
+void move_picker::score_evasions(int from, int to) const {
+    score_noisy(from, to);
+    for (int i = from; i < to; ++i) {
+        const move m = move_stack[i].m;
+        const int noisy_score = move_stack[i].score;
+        if (m == table_move_) {
+            move_stack[i].score = EVASION_TABLE_MOVE;
+        } else if (is_noisy(m)) {
+            move_stack[i].score = EVASION_CAPTURE_BASE + noisy_score;
+        } else {
+            score_quiet(i, i + 1);
+        }
     }
 }
 
@@ -186,9 +214,28 @@ move move_picker::next() {
                 }
                 stage_ = stage::done;
                 break;
+            case stage::evasion_init:
+                move_top = first_;
+                generate_evasions();
+                end_ = move_top;
+                score_evasions(first_, end_);
+                stage_ = stage::evasions;
+                break;
+            case stage::evasions:
+                if (cursor_ < end_) return pick_best();
+                stage_ = stage::done;
+                break;
             case stage::done:
                 return NULL_MOVE;
         }
+    }
+}
+
+// Every evasion is legal; other moves pass the legality test of the node first.
+move move_picker::next_legal() {
+    for (;;) {
+        const move m = next();
+        if (m == NULL_MOVE || stage_ == stage::evasions || is_legal(legality_, m)) return m;
     }
 }
 

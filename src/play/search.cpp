@@ -12,6 +12,7 @@
 #include "rules/attacks.h"
 #include "rules/clock.h"
 #include "rules/draws.h"
+#include "rules/evasions.h"
 #include "rules/gives_check.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -96,17 +97,47 @@ inline void count_node(worker& w) {
     if (w.listener->poll()) w.stop = true;
 }
 
-// Whether the position is drawn by the fifty-move rule or repeats one since the last capture, pawn
-// move or pass: a repetition inside the tree or of the game counts at once.
-inline bool is_draw() {
-    if (fifty_count >= FIFTY_MOVE_LIMIT) return true;
+// Whether the side to move, in check, has a legal move.
+bool has_legal_evasion() {
+    const int top = move_top;
+    generate_evasions();
+    const bool any = move_top > top;
+    move_top = top;
+    return any;
+}
+
+// Whether the position `height` plies below the root is drawn: by the fifty-move rule unless the
+// side to move is mated, or by repeating a position since the last capture, pawn move or pass. A
+// repetition of a position inside the tree counts at once (the side that could avoid it chose it);
+// one of a position from before the root counts at its third occurrence, as the rules say.
+inline bool is_draw(int height) {
+    if (fifty_count >= FIFTY_MOVE_LIMIT) return !side_to_move_in_check() || has_legal_evasion();
     const int limit = std::min(fifty_count, game_ply);
+    bool seen_before_root = false;
     for (int d = 1; d <= limit; ++d) {
         const history_record& h = game_history[game_ply - d];
         if (h.m == NULL_MOVE) return false;
-        if ((d & 1) == 0 && d >= 4 && h.dynhash == dynhash) return true;
+        if ((d & 1) != 0 || d < 4 || h.dynhash != dynhash) continue;
+        if (d < height || seen_before_root) return true;
+        seen_before_root = true;
     }
     return false;
+}
+
+// Passes the turn for the null-move test. The rules' pass counts towards the fifty-move limit; here
+// it must not bring that draw nearer than the real moves do.
+inline void make_search_null_move() {
+    make_null_move();
+    --fifty_count;
+}
+
+// The static evaluation: the table's when it has one, else computed and stored in a new entry that
+// holds nothing else, so that the next visit finds it.
+inline int table_or_static_evaluation(worker& w, uint64_t key, int height, const table_hit& hit) {
+    if (hit.found && hit.eval != SCORE_NONE) return hit.eval;
+    const int eval = static_evaluation(w);
+    if (!hit.found) w.table->store(key, height, NULL_MOVE, SCORE_NONE, eval, DEPTH_EVALUATION_ONLY, bound::none);
+    return eval;
 }
 
 // Notes on the ply the move made from it, by the mover's code taken before the move.
@@ -175,6 +206,7 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
     if (w.stop) return SCORE_DRAW;
     count_node(w);
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
+    if (is_draw(height)) return SCORE_DRAW;
     const bool in_check = side_to_move_in_check();
     if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
 
@@ -185,7 +217,7 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
     int best = -SCORE_INFINITE;
     int stand_pat = SCORE_NONE;
     if (!in_check) {
-        stand_pat = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation(w);
+        stand_pat = table_or_static_evaluation(w, key, height, hit);
         ss->static_eval = stand_pat;
         if (hit.found && hit.kind != bound::none && !is_mate_score(hit.score) &&
             (hit.kind == bound::exact || (hit.kind == bound::lower) == (hit.score > stand_pat)))
@@ -198,17 +230,18 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
     }
 
     const int top = move_top;
-    move_picker picker = in_check ? move_picker(w, height, hit.best) : move_picker::for_quiescence(w, height, hit.best);
+    move_picker picker =
+        in_check ? move_picker::for_evasions(w, height, hit.best) : move_picker::for_quiescence(w, height, hit.best);
     move best_move = NULL_MOVE;
     int legal = 0;
-    for (move m = picker.next(); m != NULL_MOVE; m = picker.next()) {
+    for (move m = picker.next_legal(); m != NULL_MOVE; m = picker.next_legal()) {
         if (!in_check && !(move_bits(m) & MOVE_PROMOTE)) {
             const int victim = (move_bits(m) & MOVE_EP) ? PAWN : piece[move_to(m)];
             if (stand_pat + piece_value[victim] + QUIESCENCE_DELTA_MARGIN <= alpha) continue;
         }
         const int mover = mover_code(m);
         w.table->prefetch(key_after_move(m));
-        if (!makemove(m)) continue;
+        makemove(m);
         ++legal;
         record_move(w, ss, m, mover);
         const int v = -quiescence(w, height + 1, -beta, -alpha, pv_node);
@@ -241,7 +274,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (w.stop) return SCORE_DRAW;
     count_node(w);
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
-    if (is_draw()) return SCORE_DRAW;
+    if (is_draw(height)) return SCORE_DRAW;
     const bool in_check = side_to_move_in_check();
     if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
 
@@ -256,13 +289,12 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (!pv_node && hit.found && hit.depth >= depth && bound_allows(hit, alpha, beta)) return hit.score;
 
     // The static evaluation, sharpened by a stored bound on the same side of it.
-    ss->in_check = in_check;
     int eval = SCORE_NONE;
     bool improving = false;
     if (in_check) {
         ss->static_eval = SCORE_NONE;
     } else {
-        ss->static_eval = eval = hit.found && hit.eval != SCORE_NONE ? hit.eval : static_evaluation(w);
+        ss->static_eval = eval = table_or_static_evaluation(w, key, height, hit);
         if (hit.found && hit.kind != bound::none && !is_mate_score(hit.score) &&
             (hit.kind == bound::exact || (hit.kind == bound::lower) == (hit.score > eval)))
             eval = hit.score;
@@ -289,7 +321,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
             ss->current = NULL_MOVE;
             ss->moved_piece = 0;
             ss->continuation = nullptr;
-            make_null_move();
+            make_search_null_move();
             int v = -search(w, height + 1, -beta, -beta + 1, depth - r, !cut_node, false);
             unmake_null_move();
             if (w.stop) return SCORE_DRAW;
@@ -309,19 +341,19 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (table_move == NULL_MOVE && depth >= IIR_MIN_DEPTH && (pv_node || cut_node)) --depth;
 
     const int top = move_top;
-    move_picker picker(w, height, table_move);
+    move_picker picker = in_check ? move_picker::for_evasions(w, height, table_move) : move_picker(w, height, table_move);
     move quiets_tried[MAX_TRIED_MOVES];
     move noisy_tried[MAX_TRIED_MOVES];
     int quiet_count = 0;
     int noisy_count = 0;
     int best = -SCORE_INFINITE;
     move best_move = NULL_MOVE;
-    int move_count = 0;  // moves looked at, legal or not (the last is told by making it)
+    int move_count = 0;  // legal moves looked at, searched or pruned
     int searched = 0;
     const int late_move_limit = (3 + depth * depth) / (improving ? 1 : 2);
     const bool may_prune = height > 0 && has_non_pawn_material(side);
 
-    for (move m = picker.next(); m != NULL_MOVE; m = picker.next()) {
+    for (move m = picker.next_legal(); m != NULL_MOVE; m = picker.next_legal()) {
         ++move_count;
         const bool quiet = !is_noisy(m);
         const int history = quiet ? w.history.quiet_score(side, mover_code(m), move_from(m), move_to(m),
@@ -357,7 +389,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
         // A check is searched a ply deeper, unless it loses material by the exchange count.
         const int extension = gives_check && exchange_at_least(m, 0) ? 1 : 0;
         w.table->prefetch(key_after_move(m));
-        if (!makemove(m)) continue;
+        makemove(m);
         ++searched;
         record_move(w, ss, m, mover);
         const int new_depth = depth - 1 + extension;
@@ -419,8 +451,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
 int search_root(worker& w, int alpha, int beta, int depth) {
     ply_state* ss = w.stack();
     ss->pv_length = 0;
-    ss->in_check = side_to_move_in_check();
-    ss->static_eval = ss->in_check ? SCORE_NONE : static_evaluation(w);
+    ss->static_eval = side_to_move_in_check() ? SCORE_NONE : static_evaluation(w);
     ss[1].killers[0] = ss[1].killers[1] = NULL_MOVE;
     count_node(w);
     int best = -SCORE_INFINITE;
@@ -590,7 +621,7 @@ bool limits_reached(worker& w, int depth, double instability) {
     for (int i = 0; i < w.root_count; ++i) iteration_nodes += w.root_moves[i].nodes;
     iteration_trend trend{};
     trend.instability = instability;
-    trend.score_drop = std::max(0, w.previous_best_score - score);
+    trend.score_drop = w.previous_best_score == SCORE_NONE ? 0 : std::max(0, w.previous_best_score - score);
     trend.best_move_share = iteration_nodes != 0 ? static_cast<double>(w.root_moves[0].nodes) / iteration_nodes : 0.0;
     return ends_after_iteration(time_budget{l.soft_ms, l.hard_ms}, ms_since(w.start_ms), trend);
 }
@@ -611,14 +642,12 @@ void start_search(worker& w, transposition_table& table, const search_limits& li
     w.pv_index = 0;
     w.best_move_changes = 0;
     w.previous_best_score = SCORE_NONE;
-    w.root_game_ply = game_ply;
     for (ply_state& s : w.stack_storage) {
         s.current = NULL_MOVE;
         s.moved_piece = 0;
         s.continuation = nullptr;
         s.static_eval = SCORE_NONE;
         s.killers[0] = s.killers[1] = NULL_MOVE;
-        s.in_check = false;
         s.pv_length = 0;
     }
     table.new_search();
@@ -639,7 +668,6 @@ search_result run_search(worker& w, transposition_table& table, const search_lim
     constexpr double INSTABILITY_DECAY = 0.5;
     double instability = 0;
     for (int depth = 1; depth < MAX_SEARCH_DEPTH; ++depth) {
-        w.root_depth = depth;
         w.best_move_changes = 0;
         const move best_before = w.root_moves[0].m;
         const bool finished = search_iteration(w, depth);

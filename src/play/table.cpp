@@ -91,7 +91,7 @@ void transposition_table::store(uint64_t key, int ply, move best, int score, int
     target->best = best;
     target->score = static_cast<int16_t>(score_to_table(score, ply));
     target->eval = static_cast<int16_t>(eval);
-    target->depth8 = static_cast<uint8_t>(std::clamp(depth, DEPTH_QUIESCENCE, 255 - DEPTH_ENTRY_OFFSET) + DEPTH_ENTRY_OFFSET);
+    target->depth8 = static_cast<uint8_t>(std::clamp(depth, DEPTH_EVALUATION_ONLY, 255 - DEPTH_ENTRY_OFFSET) + DEPTH_ENTRY_OFFSET);
     target->age_bound = static_cast<uint8_t>((age_ << AGE_SHIFT) | static_cast<uint8_t>(kind));
 }
 

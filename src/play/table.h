@@ -39,8 +39,9 @@ struct alignas(CLUSTER_BYTES) table_cluster {
 };
 static_assert(sizeof(table_cluster) == CLUSTER_BYTES, "a cluster is one cache line");
 
-// The lowest depth stored: quiescence entries.
+// The depths stored: quiescence results, and below them entries that hold only a static evaluation.
 constexpr int DEPTH_QUIESCENCE = 0;
+constexpr int DEPTH_EVALUATION_ONLY = -1;
 constexpr int DEPTH_ENTRY_OFFSET = 2;
 
 inline int table_entry::depth() const { return static_cast<int>(depth8) - DEPTH_ENTRY_OFFSET; }

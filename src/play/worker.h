@@ -30,7 +30,6 @@ struct ply_state {
     continuation_table* continuation;  // the continuation history after that move; nullptr for none
     int static_eval;    // SCORE_NONE in check
     move killers[2];
-    bool in_check;
     int pv_length;
     move pv[MAX_SEARCH_DEPTH + 1];
 };
@@ -61,8 +60,6 @@ struct worker {
     // ---- the root
     root_move root_moves[MAX_ROOT_MOVES];
     int root_count;
-    int root_depth;
-    int root_game_ply;
     int pv_index;  // the root move whose line is being searched (MultiPV)
 
     // ---- counts and control

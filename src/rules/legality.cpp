@@ -53,14 +53,21 @@ inline bool is_legal_unmade(const legality_test& test, move m) {
 
 }  // namespace
 
+// The pins along the lines by enemy line movers and along the diagonals by diagonal movers.
+square_set pinned_pieces(int k) {
+    square_set pinned = 0;
+    add_pins(k, line_movers[other_side], pinned, std::integer_sequence<int, 0, 1, 2, 3>{});
+    add_pins(k, diagonal_movers[other_side], pinned, std::integer_sequence<int, 4, 5, 6, 7>{});
+    return pinned;
+}
+
 // The king, check and pins of the side to move.
 legality_test prepare_legality_test() {
     legality_test test{king_square[side], false, 0};
     if (test.king == NO_SQUARE) return test;
     test.in_check = side_to_move_in_check();
     if (test.in_check) return test;
-    add_pins(test.king, line_movers[other_side], test.pinned, std::integer_sequence<int, 0, 1, 2, 3>{});
-    add_pins(test.king, diagonal_movers[other_side], test.pinned, std::integer_sequence<int, 4, 5, 6, 7>{});
+    test.pinned = pinned_pieces(test.king);
     return test;
 }
 

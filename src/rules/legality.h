@@ -13,6 +13,8 @@ struct legality_test {
     square_set pinned;
 };
 
+// The pieces of the side to move that stand alone between its king on k and an enemy slider.
+square_set pinned_pieces(int k);
 // Prepares the legality test of the current position.
 legality_test prepare_legality_test();
 // Whether makemove would accept the generated move m, leaving the position as making and taking it
