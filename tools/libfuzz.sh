@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Coverage-guided fuzzing of whole console, xboard and UCI sessions with libFuzzer, in a build with
-# the address and undefined-behaviour sanitizers.
+# Coverage-guided fuzzing of whole console, xboard and UCI sessions, and of the network file's
+# loader (target network), with libFuzzer, in a build with the address and undefined-behaviour
+# sanitizers.
 #
 #   tools/libfuzz.sh                   every target side by side, 300 seconds each
 #   tools/libfuzz.sh --seconds 1800 xboard
@@ -24,13 +25,13 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --smoke) smoke=1; shift ;;
-    console|xboard|uci) targets+=("$1"); shift ;;
+    console|xboard|uci|network) targets+=("$1"); shift ;;
     --) shift; extra=("$@"); break ;;
-    -h|--help) sed -n '2,15p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,16p' "$0"; exit 0 ;;
     *) echo "unknown argument: $1" >&2; exit 2 ;;
   esac
 done
-[ ${#targets[@]} -gt 0 ] || targets=(console xboard uci)
+[ ${#targets[@]} -gt 0 ] || targets=(console xboard uci network)
 
 # clang's libFuzzer and sanitizer runtimes come with Debian's libclang-rt-dev.
 install_fuzzer_runtime() {
@@ -49,7 +50,7 @@ install_fuzzer_runtime() {
 install_fuzzer_runtime
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKELDRA_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target fuzz_console fuzz_xboard fuzz_uci
+cmake --build build-fuzz -j "$(nproc)" --target fuzz_console fuzz_xboard fuzz_uci fuzz_network
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -64,7 +65,8 @@ seed_folders() {
     echo "$root/$transcripts"
   fi
   [ -d "tests/fuzz/seeds/$target" ] && echo "$root/tests/fuzz/seeds/$target"
-  echo "$root/tests/fuzz/regressions/$target"
+  [ -d "tests/fuzz/regressions/$target" ] && echo "$root/tests/fuzz/regressions/$target"
+  return 0
 }
 
 # Runs one target; its log goes to build-fuzz/<target>.log.

@@ -30,7 +30,9 @@
 #include "front/uci_time.h"
 #include "front/version.h"
 #include "play/bench.h"
+#include "play/evaluation.h"
 #include "play/mate_search.h"
+#include "play/network_store.h"
 #include "play/search.h"
 #include "play/skill.h"
 #include "play/time_use.h"
@@ -89,6 +91,8 @@ int uci_elo = play::WEAKEST_ELO;
 int analyse_mode = 0;
 int search_index = static_cast<int>(search_kind::full);
 int move_overhead_ms = DEFAULT_MOVE_OVERHEAD_MS;
+int use_network = 1;
+std::string eval_file = play::DEFAULT_NETWORK_NAME;
 
 // The "Hash" value the table in memory was made for, and the search whose entries it holds.
 int table_made_for_mib = DEFAULT_HASH_MIB;
@@ -788,6 +792,27 @@ void search_changed() {
     tell_what_classic_ignores();
 }
 
+// "Use NNUE": the playing search evaluates with the network, or with the hand-made evaluation.
+void network_choice_changed() {
+    play_worker.evaluation = use_network ? play::evaluation_kind::network : play::evaluation_kind::learned;
+}
+
+// "EvalFile": the named network file, or the built-in network for "<default>" or nothing; a file
+// refused leaves the network in use.
+void eval_file_changed() {
+    const bool built_in = eval_file.empty() || eval_file == play::DEFAULT_NETWORK_NAME;
+    const char* reason = built_in ? play::use_default_network() : play::use_network_file(eval_file);
+    if (reason != nullptr)
+        send_info_string("EvalFile %s refused: %s; the network in use stays %s", eval_file.c_str(), reason,
+                         play::network_origin().c_str());
+}
+
+// The built-in network in use again, and the worker evaluating as "Use NNUE" says.
+void restore_network_options() {
+    play::use_default_network();
+    network_choice_changed();
+}
+
 // The options, in the order the handshake announces them.
 constexpr uci_option OPTIONS[] = {
     {"UCI_Variant", option_type::combo, &current_variant, 0, 0, 0, VARIANT_NAMES, variant_changed,
@@ -816,6 +841,11 @@ constexpr uci_option OPTIONS[] = {
      search_changed, "`full`, the playing search, or `classic`, the fixed search of the console and xboard modes"},
     {"Move Overhead", option_type::spin, &move_overhead_ms, DEFAULT_MOVE_OVERHEAD_MS, 0, MAX_MOVE_OVERHEAD_MS, {},
      nullptr, "milliseconds kept back per move for the interface's own delays"},
+    {"Use NNUE", option_type::check, &use_network, 1, 0, 0, {}, network_choice_changed,
+     "`Search full` evaluates with the network (the built-in one, or `EvalFile`'s); false: the hand-made evaluation"},
+    {"EvalFile", option_type::string, nullptr, 0, 0, 0, {}, eval_file_changed,
+     "the network file `Use NNUE` evaluates with; `<default>` or nothing: the built-in network", &eval_file,
+     play::DEFAULT_NETWORK_NAME},
 };
 
 // "setoption name <name> [value <value>]": the value checked against the option's row; a value it
@@ -847,6 +877,7 @@ void command_setoption(char** words, int count) {
         return;
     }
     if (o->value != nullptr) *o->value = v;
+    if (o->text != nullptr) *o->text = value;
     if (o->changed != nullptr) o->changed();
 }
 
@@ -902,7 +933,7 @@ void command_display(char**, int) { print_board_and_fen(protocol_out); std::fflu
 
 // "eval": both static scores.
 void command_eval(char**, int) {
-    print_evaluation(protocol_out, play_worker.evaluation == play::evaluation_kind::classic ? "classic" : "learnt");
+    print_evaluation(protocol_out, play::evaluation_description(play_worker).c_str());
     std::fflush(protocol_out);
 }
 
@@ -942,6 +973,7 @@ void command_bench(char** words, int count) {
     send("Time: %d ms", r.ms);
     send("Nodes searched: %llu", static_cast<unsigned long long>(r.nodes));
     send("Nodes/second: %llu", nps);
+    send("Evaluation: %s", play::evaluation_description(play_worker).c_str());
 }
 
 // What a command word does with the words after it.
@@ -998,6 +1030,7 @@ void uci() {
 // (the next "isready" or "go" makes the default one if it differs).
 void reset_uci_state() {
     reset_options(OPTIONS);
+    restore_network_options();
     table_holds = search_kind::full;
     go_search_move_count = 0;
     stop_requested = ponderhit_received = input_over = record_full = false;

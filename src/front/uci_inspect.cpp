@@ -6,7 +6,9 @@
 #include "classic/eval.h"
 #include "classic/perft.h"
 #include "play/eval_weights.h"
+#include "play/accumulator.h"
 #include "play/evaluate.h"
+#include "play/network_store.h"
 #include "rules/attacks.h"
 #include "rules/fen.h"
 #include "rules/geometry.h"
@@ -25,6 +27,20 @@ void print_rank_border(std::FILE* out) {
     std::fputs(" +", out);
     for (int f = 0; f < FILES; ++f) std::fputs("---+", out);
     std::fputc('\n', out);
+}
+
+// The network's score of the position from a fresh accumulator, when a network is in use.
+void print_network_score(std::FILE* out) {
+    const play::network_weights* w = play::network_in_use();
+    if (w == nullptr) {
+        std::fprintf(out, "Network evaluation: no network (none built in or loaded)\n");
+        return;
+    }
+    play::accumulator a;
+    play::refresh_accumulator(*w, play::chosen_kernels(), a);
+    const int score = play::accumulator_score(*w, play::chosen_kernels(), a, side);
+    std::fprintf(out, "Network evaluation: %d (side to move), %d (white); %s, %s kernels\n", score,
+                 for_side_to_move(score), play::network_origin().c_str(), play::chosen_kernels().name);
 }
 
 }  // namespace
@@ -70,6 +86,7 @@ void print_evaluation(std::FILE* out, const char* playing_uses) {
     std::fprintf(out, "Phase %d of %d, endgame scale %d of %d: %d (white), %d (side to move)\n", trace.phase,
                  play::MAX_PHASE, trace.scale, play::SCALE_FULL, play::blend(total, trace.phase, trace.scale),
                  playing);
+    print_network_score(out);
     std::fprintf(out, "The playing search uses the %s evaluation\n", playing_uses);
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* TYPE_NAMES[] = {"check", "spin", "combo", "button"};
+constexpr const char* TYPE_NAMES[] = {"check", "spin", "combo", "button", "string"};
 
 // Whether two words are the same, letter case aside.
 bool same_name(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -40,6 +40,9 @@ void format_value(const uci_option& o, int value, char* out, size_t size) {
             append(out, size, 0, "%d", value);
             return;
         case option_type::button:
+            return;
+        case option_type::string:
+            append(out, size, 0, "%s", o.default_text);
             return;
     }
 }
@@ -78,6 +81,9 @@ void format_accepted_values(const uci_option& o, char* out, size_t size) {
         case option_type::button:
             append(out, size, 0, "no value");
             return;
+        case option_type::string:
+            append(out, size, 0, "a text");
+            return;
     }
 }
 
@@ -110,6 +116,7 @@ bool read_option_value(const uci_option& o, const char* text, int& value) {
             }
             return false;
         case option_type::button:
+        case option_type::string:
             return true;
     }
     return false;
@@ -118,4 +125,5 @@ bool read_option_value(const uci_option& o, const char* text, int& value) {
 void reset_options(std::span<const uci_option> options) {
     for (const uci_option& o : options)
         if (o.value != nullptr) *o.value = o.default_value;
+        else if (o.text != nullptr) *o.text = o.default_text;
 }

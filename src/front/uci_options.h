@@ -6,8 +6,9 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
-enum class option_type { check, spin, combo, button };
+enum class option_type { check, spin, combo, button, string };
 
 struct uci_option {
     const char* name;
@@ -19,11 +20,13 @@ struct uci_option {
     std::span<const char* const> choices;  // combo only
     void (*changed)();           // after a new value is set or the button pressed; nullptr: nothing more
     const char* help;            // what the option does, for the "help" listing
+    std::string* text = nullptr;           // string only: where its text lives
+    const char* default_text = nullptr;    // string only
 };
 
 // The "option name ..." line of a row.
 void format_option_line(const uci_option& o, char* out, size_t size);
-// The text of a value of a row: "true", "128", "gothic"; empty for a button.
+// The text of a value of a row: "true", "128", "gothic"; empty for a button; a string's default.
 void format_value(const uci_option& o, int value, char* out, size_t size);
 // The accepted values of a row in words ("true or false", "a number from 1 to 64", ...).
 void format_accepted_values(const uci_option& o, char* out, size_t size);
@@ -32,5 +35,5 @@ const uci_option* find_option(std::span<const uci_option> options, const char* n
 // Reads `text` as a value of the row: true or false, a number in the range, or one of the choices,
 // letter case aside. False when it is none of them.
 bool read_option_value(const uci_option& o, const char* text, int& value);
-// Every value back to its default, without running the rows' actions.
+// Every value and text back to its default, without running the rows' actions.
 void reset_options(std::span<const uci_option> options);

@@ -8,6 +8,9 @@
 
 namespace play {
 
+// The name that stands for the built-in network.
+constexpr const char* DEFAULT_NETWORK_NAME = "<default>";
+
 // The network in use, or nullptr when the build has none built in and none was loaded.
 const network_weights* network_in_use();
 // Where the network in use came from ("built-in", a file name, or "none") and its provenance text.

@@ -7,6 +7,7 @@
 
 #include "play/evaluation.h"
 #include "play/exchange.h"
+#include "play/line_moves.h"
 #include "play/picker.h"
 #include "play/time_use.h"
 #include "rules/attacks.h"
@@ -126,8 +127,8 @@ inline bool is_draw(int height) {
 
 // Passes the turn for the null-move test. The rules' pass counts towards the fifty-move limit; here
 // it must not bring that draw nearer than the real moves do.
-inline void make_search_null_move() {
-    make_null_move();
+inline void make_search_null_move(worker& w) {
+    pass_on_line(w);
     --fifty_count;
 }
 
@@ -241,11 +242,11 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
         }
         const int mover = mover_code(m);
         w.table->prefetch(key_after_move(m));
-        makemove(m);
+        play_move(w, m);
         ++legal;
         record_move(w, ss, m, mover);
         const int v = -quiescence(w, height + 1, -beta, -alpha, pv_node);
-        takeback();
+        take_back(w);
         if (w.stop) {
             move_top = top;
             return SCORE_DRAW;
@@ -321,9 +322,9 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
             ss->current = NULL_MOVE;
             ss->moved_piece = 0;
             ss->continuation = nullptr;
-            make_search_null_move();
+            make_search_null_move(w);
             int v = -search(w, height + 1, -beta, -beta + 1, depth - r, !cut_node, false);
-            unmake_null_move();
+            take_back_pass(w);
             if (w.stop) return SCORE_DRAW;
             if (v >= beta) {
                 if (v >= SCORE_MATE_BOUND) v = beta;
@@ -389,7 +390,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
         // A check is searched a ply deeper, unless it loses material by the exchange count.
         const int extension = gives_check && exchange_at_least(m, 0) ? 1 : 0;
         w.table->prefetch(key_after_move(m));
-        makemove(m);
+        play_move(w, m);
         ++searched;
         record_move(w, ss, m, mover);
         const int new_depth = depth - 1 + extension;
@@ -414,7 +415,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
             v = alpha + 1;  // the first move of a principal-variation node: the full window below
         }
         if (pv_node && (move_count == 1 || v > alpha)) v = -search(w, height + 1, -beta, -alpha, new_depth, false, true);
-        takeback();
+        take_back(w);
         if (w.stop) {
             move_top = top;
             return SCORE_DRAW;
@@ -463,7 +464,7 @@ int search_root(worker& w, int alpha, int beta, int depth) {
         const uint64_t nodes_before = w.nodes;
         const bool quiet = !is_noisy(m);
         const int mover = mover_code(m);
-        makemove(m);
+        play_move(w, m);
         record_move(w, ss, m, mover);
         const bool gives_check = side_to_move_in_check();
         const int new_depth = depth - 1 + (gives_check ? 1 : 0);
@@ -478,7 +479,7 @@ int search_root(worker& w, int alpha, int beta, int depth) {
             if (v > alpha && reduced < new_depth) v = -search(w, 1, -alpha - 1, -alpha, new_depth, false, false);
             if (v > alpha && v < beta) v = -search(w, 1, -beta, -alpha, new_depth, false, true);
         }
-        takeback();
+        take_back(w);
         if (w.stop) break;
         rm.nodes += w.nodes - nodes_before;
         if (i == w.pv_index || v > alpha) {
@@ -659,6 +660,7 @@ void start_search(worker& w, transposition_table& table, const search_limits& li
 search_result run_search(worker& w, transposition_table& table, const search_limits& limits,
                          search_listener& listener) {
     start_search(w, table, limits, listener);
+    start_line(w);
     collect_root_moves(w);
     search_result result{NULL_MOVE, NULL_MOVE, SCORE_DRAW, 0};
     if (w.root_count == 0) {

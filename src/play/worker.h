@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "play/accumulator_stack.h"
 #include "play/evaluate.h"
 #include "play/history.h"
 #include "play/score.h"
@@ -15,8 +16,9 @@
 
 namespace play {
 
-// Which static evaluation the search uses: its own learnt one, or the fixed one.
-enum class evaluation_kind { learned, classic };
+// Which static evaluation the search uses: its own learnt one, the fixed one, or the network (the
+// learnt one when there is no network).
+enum class evaluation_kind { learned, classic, network };
 
 constexpr int MAX_ROOT_MOVES = MAX_POSITION_MOVES;
 // Plies below the root reachable by the stack; two more before the root for the look-backs.
@@ -51,8 +53,10 @@ struct worker {
     ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
 
     // ---- evaluation
-    evaluation_kind evaluation = evaluation_kind::learned;
+    evaluation_kind evaluation = evaluation_kind::network;
     pawn_cache pawns;
+    const network_weights* network = nullptr;  // during a search: the network it evaluates with, or none
+    accumulator_stack accumulators;             // the network's, one per ply of the line
 
     // ---- ordering
     move_history history;

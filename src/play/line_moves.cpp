@@ -1,0 +1,15 @@
+// The start of the search's line.
+#include "play/line_moves.h"
+
+#include "play/network_kernels.h"
+#include "play/network_store.h"
+
+namespace play {
+
+// The network in use when the worker asks for it; the root's accumulators from the board.
+void start_line(worker& w) {
+    w.network = w.evaluation == evaluation_kind::network ? network_in_use() : nullptr;
+    if (w.network != nullptr) w.accumulators.reset(*w.network, chosen_kernels());
+}
+
+}  // namespace play
