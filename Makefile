@@ -3,7 +3,7 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-teacher tune-smoke clean
+.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-teacher tune-smoke train train-smoke clean
 
 all: build
 
@@ -150,6 +150,17 @@ TUNE_NODES ?= 5000
 TUNE_SEED ?= 1
 TUNE_EPOCHS ?= 1000
 TUNE_DIR := $(BUILD_DIR)/tune
+TRAIN_WORK ?= $${XDG_CACHE_HOME:-$$HOME/.cache}/keldra/network
+TRAIN_FIRST_ROUND ?= 1
+TRAIN_ROUNDS ?= 1
+TRAIN_JOBS ?= 5
+TRAIN_SHARDS ?= 100
+TRAIN_GAMES ?= 500
+TRAIN_NODES ?= 5000
+TRAIN_SEED ?= 1
+TRAIN_EPOCHS ?= 20
+TRAIN_EXTRA_DATA ?=
+TRAIN_MATCH_GAMES ?= 400
 tune: build
 	set -e; for round in $$(seq $(TUNE_FIRST_ROUND) $(TUNE_ROUNDS)); do \
 	  evaluation=learned; [ $$round -eq 1 ] && evaluation=classic; \
@@ -181,6 +192,22 @@ tune-smoke:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	cd $(BUILD_DIR) && ctest -R '^tune_smoke$$' --output-on-failure
+
+# The network's rounds (see README, "The network evaluation"): data, packing, training and the match
+# against the network before, into ~/.cache/keldra/network/round-R/ (TRAIN_WORK), resumable; the
+# settings are tools/train_network.sh's: make train TRAIN_ROUNDS=2 TRAIN_JOBS=5
+train: build
+	TRAIN_WORK=$(TRAIN_WORK) TRAIN_FIRST_ROUND=$(TRAIN_FIRST_ROUND) TRAIN_ROUNDS=$(TRAIN_ROUNDS) \
+	  TRAIN_JOBS=$(TRAIN_JOBS) TRAIN_SHARDS=$(TRAIN_SHARDS) TRAIN_GAMES=$(TRAIN_GAMES) TRAIN_NODES=$(TRAIN_NODES) \
+	  TRAIN_SEED=$(TRAIN_SEED) TRAIN_EPOCHS=$(TRAIN_EPOCHS) TRAIN_EXTRA_DATA="$(TRAIN_EXTRA_DATA)" \
+	  TRAIN_MATCH_GAMES=$(TRAIN_MATCH_GAMES) bash tools/train_network.sh
+
+# The network's recipe, small and into build/tests/train-smoke/: data, packing, a short training
+# resumed from its checkpoint, and the network loaded by the engine (the CTest test train_smoke).
+train-smoke:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cd $(BUILD_DIR) && ctest -R '^train_smoke$$' --output-on-failure
 
 # Coverage-guided fuzzing of console, xboard and UCI sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300

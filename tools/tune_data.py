@@ -8,7 +8,7 @@ stopped. The shards are then concatenated in shard order into OUT and the figure
 positions, games, wall time, and positions per second in all and per process.
 
 Usage: tools/tune_data.py --out FILE [--jobs N] [--shards S] [--games G] [--nodes M] [--seed S]
-                          [--eval classic|learned] [--variant both|gothic|capablanca]
+                          [--eval classic|learned|network] [--network FILE] [--variant both|gothic|capablanca]
                           [--datagen build/keldra-datagen] [--work DIR]
 """
 import argparse
@@ -26,7 +26,8 @@ DEFAULT_DATAGEN = os.path.join(HERE, "..", "build", "keldra-datagen")
 def shard_command(args, shard, path):
     """The datagen command line of one shard."""
     return [args.datagen, "--seed", str(args.seed), "--shard", str(shard), "--games", str(args.games),
-            "--nodes", str(args.nodes), "--eval", args.eval, "--variant", args.variant, "--out", path]
+            "--nodes", str(args.nodes), "--eval", args.eval, "--variant", args.variant, "--out", path] + (
+                ["--network", args.network] if args.network else [])
 
 
 def provenance_of(path):
@@ -86,7 +87,8 @@ def parse_args():
     parser.add_argument("--games", type=int, default=100, help="games per shard")
     parser.add_argument("--nodes", type=int, default=5000)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--eval", choices=["classic", "learned"], default="learned")
+    parser.add_argument("--eval", choices=["classic", "learned", "network"], default="learned")
+    parser.add_argument("--network", help="the network file of --eval network")
     parser.add_argument("--variant", choices=["both", "gothic", "capablanca"], default="both")
     parser.add_argument("--datagen", default=DEFAULT_DATAGEN)
     parser.add_argument("--work", help="folder of the shard files (default: OUT.shards)")

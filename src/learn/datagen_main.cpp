@@ -11,15 +11,17 @@
 #include "learn/random.h"
 #include "learn/self_play.h"
 #include "play/evaluation.h"
+#include "play/network_store.h"
 #include "rules/keys.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: keldra-datagen --out FILE [--seed S] [--shard K] [--games N] [--nodes M]\n"
-    "                      [--eval classic|learned] [--variant both|gothic|capablanca]\n"
+    "                      [--eval classic|learned|network] [--network FILE] [--variant both|gothic|capablanca]\n"
     "Plays N self-play games (default 100) of the playing search at M nodes per move (default 5000)\n"
     "and writes the quiet end of each move's principal variation with the game's result to FILE.\n"
+    "--eval network evaluates with the network file FILE.\n"
     "Games of a shard are numbered from 0; with --variant both (the default) the even ones start\n"
     "from the gothic arrangement, the odd ones from the capablanca one.\n";
 constexpr int PROGRESS_SECONDS = 30;
@@ -39,6 +41,7 @@ bool read_settings(learn::command_line& line, run_settings& s) {
     p.nodes = line.number("nodes", 5000, 1);
     const std::string eval = line.text("eval", "learned");
     const std::string variant = line.text("variant", "both");
+    const std::string network = line.text("network", "");
     s.out = line.text("out", "");
     s.game.nodes = p.nodes;
     std::snprintf(p.evaluation, sizeof p.evaluation, "%s", eval.c_str());
@@ -46,7 +49,9 @@ bool read_settings(learn::command_line& line, run_settings& s) {
     const char* fault = !line.fault().empty()                    ? line.fault().c_str()
                         : s.out.empty()                          ? "--out FILE is needed"
                         : !line.plain().empty()                  ? "no plain argument is taken"
-                        : eval != "classic" && eval != "learned" ? "--eval is classic or learned"
+                        : eval != "classic" && eval != "learned" && eval != "network"
+                            ? "--eval is classic, learned or network"
+                        : (eval == "network") != !network.empty() ? "--network FILE goes with --eval network"
                         : variant != "both" && variant != "gothic" && variant != "capablanca"
                             ? "--variant is both, gothic or capablanca"
                             : nullptr;
@@ -54,7 +59,14 @@ bool read_settings(learn::command_line& line, run_settings& s) {
         std::fprintf(stderr, "keldra-datagen: %s\n%s", fault, USAGE);
         return false;
     }
-    s.game.evaluation = eval == "classic" ? play::evaluation_kind::classic : play::evaluation_kind::learned;
+    s.game.evaluation = eval == "classic"   ? play::evaluation_kind::classic
+                        : eval == "network" ? play::evaluation_kind::network
+                                            : play::evaluation_kind::learned;
+    if (eval != "network") return true;
+    if (const char* refused = play::use_network_file(network)) {
+        std::fprintf(stderr, "keldra-datagen: %s: %s\n", network.c_str(), refused);
+        return false;
+    }
     return true;
 }
 
@@ -143,7 +155,7 @@ bool run_shard(const run_settings& s, std::FILE* out) {
 
 // Reads the options, readies the position tables and both evaluations, and writes the shard.
 int main(int argc, char** argv) {
-    learn::command_line line(argc, argv, {"seed", "shard", "games", "nodes", "eval", "variant", "out"});
+    learn::command_line line(argc, argv, {"seed", "shard", "games", "nodes", "eval", "variant", "out", "network"});
     run_settings s;
     if (!read_settings(line, s)) return 2;
     std::FILE* out = std::fopen(s.out.c_str(), "w");
