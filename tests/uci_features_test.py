@@ -14,6 +14,8 @@
   ends it by the clock, "stop" ends a ponder search that missed;
 - the book's move is named in "info string", and "UCI_AnalyseMode" plays no book;
 - weakened levels play legal moves, play a mate in one, and never a move that allows one;
+- "EvalFile" refuses a missing, foreign or short network file in one "info string" naming the reason,
+  and "Use NNUE false" evaluates with the hand-made evaluation;
 - "d", "eval" and "go perft N" (per move counts as Fairy-Stockfish gives them).
 
     python3 tests/uci_features_test.py --engine build/keldra
@@ -299,6 +301,36 @@ def weakened_levels_guard_mates(path, failures):
         engine.close()
 
 
+# Network file contents, and the reason each is refused for.
+NETWORK_REFUSALS = [
+    (None, "the file cannot be read"),
+    (b"# not a network\n", "not a Keldra network file"),
+    (b"KLDRNNET" + bytes(20), "the file is too short"),
+]
+
+
+def network_file_refusals(path, failures):
+    engine = start(path)
+    folder = tempfile.mkdtemp(prefix="keldra-networks-")
+    for number, (contents, reason) in enumerate(NETWORK_REFUSALS):
+        file = os.path.join(folder, "net-%d.knet" % number)
+        if contents is not None:
+            with open(file, "wb") as f:
+                f.write(contents)
+        answer = told(engine, ["setoption name EvalFile value " + file])
+        check(len(answer) == 1 and answer[0].startswith(f"info string EvalFile {file} refused: {reason}; "
+                                                        "the network in use stays "), f"{contents!r}: {answer}", failures)
+    # The hand-made evaluation when asked for; the search still plays.
+    check(told(engine, ["setoption name Use NNUE value false"]) == [], "Use NNUE false refused", failures)
+    engine.send("eval")
+    check(until(engine, "The playing search uses")[-1] == "The playing search uses the learnt evaluation",
+          "Use NNUE false does not use the hand-made evaluation", failures)
+    _, best = search(engine, "startpos", "go depth 3")
+    check(best[0] == "bestmove", f"no move after Use NNUE false: {best}", failures)
+    shutil.rmtree(folder)
+    engine.close()
+
+
 def inspection_commands(path, failures):
     engine = start(path)
     engine.send("position fen " + MIDDLE_GAME + " moves f3e5")
@@ -331,7 +363,7 @@ def main():
     exit_on_sigterm()
     sessions = (setoption_refusals, hash_sizes_find_the_best_move, multipv_lines, mate_search,
                 searchmoves_restrict, ponder_and_ponderhit, book_named_and_analysis,
-                weakened_levels_guard_mates, inspection_commands)
+                weakened_levels_guard_mates, network_file_refusals, inspection_commands)
     return run_checks([(s.__name__, lambda failures, s=s: s(args.engine, failures)) for s in sessions], EngineFault)
 
 

@@ -49,6 +49,8 @@ def handshake_lines():
         "option name UCI_AnalyseMode type check default false",
         "option name Search type combo default full var full var classic",
         "option name Move Overhead type spin default 30 min 0 max 5000",
+        "option name Use NNUE type check default true",
+        "option name EvalFile type string default <default>",
         "uciok",
     ]
 
