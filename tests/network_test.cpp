@@ -45,8 +45,14 @@ TEST(NetworkKernels, EveryPathGivesThePortableIntegers) {
         const int added_count = trial % 4;
         const int removed_count = (trial / 4) % 4;
         for (int r = 0; r < 3; ++r) {
-            added[r] = r == 0 && trial % 2 ? in : play::feature_row(*w, std::uniform_int_distribution<int>(0, play::NETWORK_INPUTS - 1)(random));
-            removed[r] = r == 0 && trial % 3 == 0 ? other : play::feature_row(*w, std::uniform_int_distribution<int>(0, play::NETWORK_INPUTS - 1)(random));
+            added[r] =
+                r == 0 && trial % 2
+                    ? in
+                    : play::feature_row(*w, std::uniform_int_distribution<int>(0, play::NETWORK_INPUTS - 1)(random));
+            removed[r] =
+                r == 0 && trial % 3 == 0
+                    ? other
+                    : play::feature_row(*w, std::uniform_int_distribution<int>(0, play::NETWORK_INPUTS - 1)(random));
         }
         alignas(64) int16_t expected[HIDDEN];
         portable.update(expected, in, added, added_count, removed, removed_count);
@@ -139,7 +145,10 @@ TEST(NetworkFile, WeightsBeyondTheLimitsAreRefusedEvenWithTheirChecksum) {
     } cases[] = {
         {"an output weight", [](play::network_weights& w) { w.output_weights[3] = play::MAX_OUTPUT_WEIGHT + 1; },
          "an output weight is out of range"},
-        {"output weights all large", [](play::network_weights& w) { for (int16_t& v : w.output_weights) v = 100; },
+        {"output weights all large",
+         [](play::network_weights& w) {
+             for (int16_t& v : w.output_weights) v = 100;
+         },
          "the output weights could overflow their sum"},
         {"a large feature weight", [](play::network_weights& w) { w.feature_weights[77] = 1000; },
          "an accumulator could overflow"},
@@ -174,9 +183,11 @@ TEST(NetworkStore, ARefusedFileLeavesTheNetworkInUse) {
     const std::string good = testing::TempDir() + "keldra-network-good.knet";
     const std::string bad = testing::TempDir() + "keldra-network-bad.knet";
     std::vector<unsigned char> bytes = test_file();
-    std::ofstream(good, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(good, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     bytes.resize(bytes.size() / 2);
-    std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    std::ofstream(bad, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
     ASSERT_EQ(play::use_network_file(good), nullptr);
     const play::network_weights* in_use = play::network_in_use();
     EXPECT_STREQ(play::use_network_file(bad), "the file is too short");

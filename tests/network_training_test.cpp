@@ -1,6 +1,8 @@
 // The network's trainer: its packed positions and files, its gradient, its checkpoint, its export,
 // and above all that its integer evaluation of an exported network equals the engine's on a table of
 // positions.
+#include "learn/network_training.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +17,6 @@
 #include "engine_setup.h"
 #include "learn/float_network.h"
 #include "learn/integer_check.h"
-#include "learn/network_training.h"
 #include "learn/packed_position.h"
 #include "learn/position_file.h"
 #include "learn/random.h"
@@ -128,8 +129,10 @@ TEST(NetworkTraining, TheGradientIsTheOutputsSlope) {
         ++unit;
     const size_t checked[] = {learn::FEATURE_WEIGHTS_AT + static_cast<size_t>(pass->own[0]) * play::HIDDEN + unit,
                               learn::FEATURE_WEIGHTS_AT + static_cast<size_t>(pass->other[3]) * play::HIDDEN + unit,
-                              learn::FEATURE_BIAS_AT + unit, learn::OUTPUT_WEIGHTS_AT + unit,
-                              learn::OUTPUT_WEIGHTS_AT + play::HIDDEN + unit, learn::OUTPUT_BIAS_AT};
+                              learn::FEATURE_BIAS_AT + unit,
+                              learn::OUTPUT_WEIGHTS_AT + unit,
+                              learn::OUTPUT_WEIGHTS_AT + play::HIDDEN + unit,
+                              learn::OUTPUT_BIAS_AT};
     constexpr float STEP = 1e-3f;
     for (size_t at : checked) {
         const float kept = params[at];
@@ -207,7 +210,8 @@ TEST(PositionFile, WhatIsWrittenReadsBackAndASpoiledFileIsRefused) {
         {good.substr(0, 12), "ends inside its header"},
         {good.substr(0, good.size() - 1), "is shorter than its count of positions"},
         {good + "x", "has bytes after its last position"},
-        {good.substr(0, first_record + 32) + "\x07" + good.substr(first_record + 33), "has a malformed position, number 1"},
+        {good.substr(0, first_record + 32) + "\x07" + good.substr(first_record + 33),
+         "has a malformed position, number 1"},
     };
     for (const auto& c : cases) {
         std::ofstream(path, std::ios::binary) << c.bytes;

@@ -29,7 +29,7 @@ void clamp_range(parameter_vector& p, size_t from, size_t count, float limit) {
 
 // bias + the rows of the inputs.
 [[gnu::target_clones("arch=haswell", "default")]] void sum_rows(const float* params, const int* features, int count,
-                                                                 float* out) {
+                                                                float* out) {
     const float* bias = params + FEATURE_BIAS_AT;
     for (int j = 0; j < HIDDEN; ++j) out[j] = bias[j];
     for (int i = 0; i < count; ++i) {
@@ -119,18 +119,22 @@ const char* quantize(const parameter_vector& params, int output_scale, play::net
     constexpr double B = play::OUTPUT_WEIGHT_SCALE;
     long v = 0;
     for (size_t i = 0; i < FEATURE_BIAS_AT; ++i) {
-        if (!round_into(params[FEATURE_WEIGHTS_AT + i], A, INT16_MIN, INT16_MAX, v)) return "a feature weight does not fit 16 bits";
+        if (!round_into(params[FEATURE_WEIGHTS_AT + i], A, INT16_MIN, INT16_MAX, v))
+            return "a feature weight does not fit 16 bits";
         out.feature_weights[i] = static_cast<int16_t>(v);
     }
     for (int j = 0; j < HIDDEN; ++j) {
-        if (!round_into(params[FEATURE_BIAS_AT + j], A, INT16_MIN, INT16_MAX, v)) return "a feature bias does not fit 16 bits";
+        if (!round_into(params[FEATURE_BIAS_AT + j], A, INT16_MIN, INT16_MAX, v))
+            return "a feature bias does not fit 16 bits";
         out.feature_bias[j] = static_cast<int16_t>(v);
     }
     for (int j = 0; j < play::OUTPUT_INPUTS; ++j) {
-        if (!round_into(params[OUTPUT_WEIGHTS_AT + j], B, INT16_MIN, INT16_MAX, v)) return "an output weight does not fit 16 bits";
+        if (!round_into(params[OUTPUT_WEIGHTS_AT + j], B, INT16_MIN, INT16_MAX, v))
+            return "an output weight does not fit 16 bits";
         out.output_weights[j] = static_cast<int16_t>(v);
     }
-    if (!round_into(params[OUTPUT_BIAS_AT], A * B, INT32_MIN, INT32_MAX, v)) return "the output bias does not fit 32 bits";
+    if (!round_into(params[OUTPUT_BIAS_AT], A * B, INT32_MIN, INT32_MAX, v))
+        return "the output bias does not fit 32 bits";
     out.output_bias = static_cast<int32_t>(v);
     out.output_scale = output_scale;
     return play::network_range_fault(out);

@@ -23,8 +23,7 @@ constexpr size_t PARAMETER_COUNT = OUTPUT_BIAS_AT + 1;
 // MAX_GAME_PIECES pieces, its output weights within MAX_OUTPUT_WEIGHT.
 constexpr float FEATURE_LIMIT =
     static_cast<float>(INT16_MAX) / ((play::MAX_GAME_PIECES + 1) * play::ACTIVATION_SCALE) * 0.99f;
-constexpr float OUTPUT_WEIGHT_LIMIT =
-    static_cast<float>(play::MAX_OUTPUT_WEIGHT - 1) / play::OUTPUT_WEIGHT_SCALE;
+constexpr float OUTPUT_WEIGHT_LIMIT = static_cast<float>(play::MAX_OUTPUT_WEIGHT - 1) / play::OUTPUT_WEIGHT_SCALE;
 
 using parameter_vector = std::vector<float>;
 

@@ -26,8 +26,8 @@ int64_t view_output(const play::network_weights& w, const packed_position& p, in
 
 // The side to move's half, the other's, and the network's final scaling.
 int integer_evaluation(const play::network_weights& w, const packed_position& p) {
-    const int64_t total = view_output(w, p, p.side, w.output_weights) +
-                          view_output(w, p, p.side ^ 1, w.output_weights + play::HIDDEN);
+    const int64_t total =
+        view_output(w, p, p.side, w.output_weights) + view_output(w, p, p.side ^ 1, w.output_weights + play::HIDDEN);
     return play::network_score(w, static_cast<int32_t>(total));
 }
 

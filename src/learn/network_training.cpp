@@ -76,8 +76,8 @@ struct thread_buffers {
 };
 
 // One thread's share of a batch: each position's error and gradient added into its buffers.
-void batch_part(const training_state& state, const training_settings& s, const training_data& data,
-                const size_t* order, size_t count, thread_buffers& b) {
+void batch_part(const training_state& state, const training_settings& s, const training_data& data, const size_t* order,
+                size_t count, thread_buffers& b) {
     std::fill(b.gradient.begin(), b.gradient.end(), 0.0f);
     b.error = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -90,8 +90,8 @@ void batch_part(const training_state& state, const training_settings& s, const t
 }
 
 // Adam on parameters [begin, end), with the gradients of all threads added up, then the clamp.
-void adam_part(training_state& state, const std::vector<thread_buffers>& buffers, size_t begin, size_t end,
-               double rate, double batch_size) {
+void adam_part(training_state& state, const std::vector<thread_buffers>& buffers, size_t begin, size_t end, double rate,
+               double batch_size) {
     const double t = static_cast<double>(state.steps);
     const double corrected_rate = rate * std::sqrt(1 - std::pow(ADAM_BETA2, t)) / (1 - std::pow(ADAM_BETA1, t));
     const float scale = static_cast<float>(1.0 / batch_size);

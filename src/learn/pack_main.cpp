@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "keldra-pack: %s\n", fault.c_str());
         return 1;
     }
-    std::printf("%zu positions packed into %s, %llu of more than 40 pieces left out\n", run.records.size(),
-                out.c_str(), static_cast<unsigned long long>(run.left_out));
+    std::printf("%zu positions packed into %s, %llu of more than 40 pieces left out\n", run.records.size(), out.c_str(),
+                static_cast<unsigned long long>(run.left_out));
     return 0;
 }

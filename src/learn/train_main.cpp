@@ -69,14 +69,14 @@ bool read_run(learn::command_line& line, train_run& r) {
     r.out = line.text("out", "");
     r.checkpoint = line.text("checkpoint", "");
     r.note = line.text("note", "");
-    const char* fault = !line.fault().empty()                          ? line.fault().c_str()
-                        : r.out.empty()                                ? "--out NETWORK is needed"
-                        : line.plain().empty()                         ? "no position file given"
-                        : s.rate <= 0                                  ? "--rate is above 0"
-                        : s.score_weight < 0 || s.score_weight > 1     ? "--score-weight is from 0 to 1"
-                        : r.holdout < 0 || r.holdout >= 1              ? "--holdout is from 0 to below 1"
-                        : s.scale < 0                                  ? "--scale is 0 (fitted) or above"
-                                                                       : nullptr;
+    const char* fault = !line.fault().empty()                      ? line.fault().c_str()
+                        : r.out.empty()                            ? "--out NETWORK is needed"
+                        : line.plain().empty()                     ? "no position file given"
+                        : s.rate <= 0                              ? "--rate is above 0"
+                        : s.score_weight < 0 || s.score_weight > 1 ? "--score-weight is from 0 to 1"
+                        : r.holdout < 0 || r.holdout >= 1          ? "--holdout is from 0 to below 1"
+                        : s.scale < 0                              ? "--scale is 0 (fitted) or above"
+                                                                   : nullptr;
     if (fault == nullptr) return true;
     std::fprintf(stderr, "keldra-train: %s\n%s", fault, USAGE);
     return false;
@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
     learn::training_data data;
     std::string data_provenance;
     if (!load_data(line.plain(), data, data_provenance)) return 1;
-    data.trained = data.positions.size() - static_cast<size_t>(std::llround(r.holdout * static_cast<double>(data.positions.size())));
+    data.trained = data.positions.size() -
+                   static_cast<size_t>(std::llround(r.holdout * static_cast<double>(data.positions.size())));
     std::printf("%zu positions: %zu trained on, %zu held out; %d threads\n", data.positions.size(), data.trained,
                 data.positions.size() - data.trained, r.settings.threads);
     learn::training_state state;

@@ -20,10 +20,11 @@ bool get(std::FILE* f, void* data, size_t size) { return std::fread(data, 1, siz
 bool write_state(std::FILE* f, const training_state& s) {
     const uint64_t count = s.params.size();
     const uint32_t epochs = static_cast<uint32_t>(s.epochs_done);
-    return put(f, CHECKPOINT_MAGIC, sizeof CHECKPOINT_MAGIC) && put(f, &CHECKPOINT_VERSION, sizeof CHECKPOINT_VERSION) &&
-           put(f, &count, sizeof count) && put(f, &s.steps, sizeof s.steps) && put(f, &epochs, sizeof epochs) &&
-           put(f, &s.scale, sizeof s.scale) && put(f, s.params.data(), count * sizeof(float)) &&
-           put(f, s.first_moment.data(), count * sizeof(float)) && put(f, s.second_moment.data(), count * sizeof(float));
+    return put(f, CHECKPOINT_MAGIC, sizeof CHECKPOINT_MAGIC) &&
+           put(f, &CHECKPOINT_VERSION, sizeof CHECKPOINT_VERSION) && put(f, &count, sizeof count) &&
+           put(f, &s.steps, sizeof s.steps) && put(f, &epochs, sizeof epochs) && put(f, &s.scale, sizeof s.scale) &&
+           put(f, s.params.data(), count * sizeof(float)) && put(f, s.first_moment.data(), count * sizeof(float)) &&
+           put(f, s.second_moment.data(), count * sizeof(float));
 }
 
 // The fields in file order, each checked; the file must end after them.
@@ -32,7 +33,8 @@ const char* read_state(std::FILE* f, training_state& s) {
     uint32_t version = 0;
     uint64_t count = 0;
     uint32_t epochs = 0;
-    if (!get(f, magic, sizeof magic) || std::memcmp(magic, CHECKPOINT_MAGIC, sizeof magic) != 0) return "is no checkpoint";
+    if (!get(f, magic, sizeof magic) || std::memcmp(magic, CHECKPOINT_MAGIC, sizeof magic) != 0)
+        return "is no checkpoint";
     if (!get(f, &version, sizeof version) || version != CHECKPOINT_VERSION) return "is of another version";
     if (!get(f, &count, sizeof count) || count != PARAMETER_COUNT) return "is of another network";
     if (!get(f, &s.steps, sizeof s.steps) || !get(f, &epochs, sizeof epochs) || !get(f, &s.scale, sizeof s.scale))

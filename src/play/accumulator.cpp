@@ -22,7 +22,8 @@ void refresh_accumulator(const network_weights& w, const network_kernels& k, acc
         for (int c = LIGHT; c <= DARK; ++c)
             for (int kind = 0; kind < PIECE_KINDS; ++kind) {
                 const piece_list& l = piecelist[c][kind];
-                for (int i = 0; i < l.count; ++i) rows[count++] = feature_row(w, feature_index(view, l.squares[i], c, kind));
+                for (int i = 0; i < l.count; ++i)
+                    rows[count++] = feature_row(w, feature_index(view, l.squares[i], c, kind));
             }
         k.update(out.views[view], w.feature_bias, rows, count, nullptr, 0);
     }

@@ -7,7 +7,8 @@ asm(".section .rodata\n"
     ".balign 64\n"
     ".globl keldra_default_network_begin\n"
     "keldra_default_network_begin:\n"
-    ".incbin \"" KELDRA_DEFAULT_NETWORK "\"\n"
+    ".incbin \"" KELDRA_DEFAULT_NETWORK
+    "\"\n"
     ".globl keldra_default_network_end\n"
     "keldra_default_network_end:\n"
     ".previous\n");

@@ -56,8 +56,8 @@ uint64_t weights_checksum(const network_weights& w) {
 
 // The header this build writes and reads (the provenance length and output scale vary).
 network_header expected_header(uint32_t output_scale, uint32_t provenance_length) {
-    return {NETWORK_FORMAT_VERSION, ARCHITECTURE_SQUARED_CLIPPED, NETWORK_INPUTS, HIDDEN, OUTPUTS,
-            ACTIVATION_SCALE, OUTPUT_WEIGHT_SCALE, output_scale, provenance_length};
+    return {NETWORK_FORMAT_VERSION, ARCHITECTURE_SQUARED_CLIPPED, NETWORK_INPUTS, HIDDEN,           OUTPUTS,
+            ACTIVATION_SCALE,       OUTPUT_WEIGHT_SCALE,          output_scale,   provenance_length};
 }
 
 // A cursor over the file's bytes that refuses to read past its end.
@@ -127,7 +127,8 @@ const char* read_network(const unsigned char* data, size_t size, network_weights
 // The same fields in the same order.
 std::vector<unsigned char> write_network(const network_weights& w, const std::string& provenance) {
     std::vector<unsigned char> out;
-    const network_header h = expected_header(static_cast<uint32_t>(w.output_scale), static_cast<uint32_t>(provenance.size()));
+    const network_header h =
+        expected_header(static_cast<uint32_t>(w.output_scale), static_cast<uint32_t>(provenance.size()));
     const uint64_t checksum = weights_checksum(w);
     put(out, NETWORK_MAGIC, sizeof NETWORK_MAGIC);
     put(out, &h, sizeof h);

@@ -15,14 +15,14 @@ constexpr int REGISTERS = HIDDEN / LANES;
 static_assert(HIDDEN % LANES == 0, "the hidden layer fills whole registers");
 
 // The accumulator held in registers while every row is added and subtracted.
-[[gnu::target("avx2")]] void avx2_update(int16_t* out, const int16_t* in, const int16_t* const* added,
-                                         int added_count, const int16_t* const* removed, int removed_count) {
+[[gnu::target("avx2")]] void avx2_update(int16_t* out, const int16_t* in, const int16_t* const* added, int added_count,
+                                         const int16_t* const* removed, int removed_count) {
     __m256i acc[REGISTERS];
-    for (int k = 0; k < REGISTERS; ++k)
-        acc[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k * LANES));
+    for (int k = 0; k < REGISTERS; ++k) acc[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k * LANES));
     for (int r = 0; r < added_count; ++r)
         for (int k = 0; k < REGISTERS; ++k)
-            acc[k] = _mm256_add_epi16(acc[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(added[r] + k * LANES)));
+            acc[k] =
+                _mm256_add_epi16(acc[k], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(added[r] + k * LANES)));
     for (int r = 0; r < removed_count; ++r)
         for (int k = 0; k < REGISTERS; ++k)
             acc[k] =
