@@ -63,6 +63,7 @@ void print_board_and_fen(std::FILE* out) {
     write_fen(fen, sizeof fen);
     std::fprintf(out, "Fen: %s\n", fen);
     std::fprintf(out, "Key: %016" PRIX64 "\n", dynhash);
+    std::fprintf(out, "Network: %s, %s kernels\n", play::network_origin().c_str(), play::chosen_kernels().name);
     std::fprintf(out, "In check: %s\n", side_to_move_in_check() ? "yes" : "no");
 }
 

@@ -7,7 +7,8 @@
 
 constexpr int MAX_UCI_PERFT_DEPTH = 15;
 
-// The board, rank 8 on top, then the FEN, the key and whether the side to move is in check.
+// The board, rank 8 on top, then the FEN, the key, the network and kernels in use, and whether the
+// side to move is in check.
 void print_board_and_fen(std::FILE* out);
 // The classic evaluation's score, then per group of the playing evaluation the middle-game and
 // endgame sums of weight times count and the blended total; `playing_uses` names the evaluation the

@@ -23,6 +23,7 @@ struct network_slot {
     bool tried_default = false;
 };
 
+// The one slot, made on first use.
 network_slot& slot() {
     static network_slot s;
     return s;
@@ -53,8 +54,15 @@ const network_weights* network_in_use() {
     return s.weights.get();
 }
 
-const std::string& network_origin() { return slot().origin; }
-const std::string& network_provenance() { return slot().provenance; }
+// What the slot says of the network in it, the built-in one read first.
+const std::string& network_origin() {
+    network_in_use();
+    return slot().origin;
+}
+const std::string& network_provenance() {
+    network_in_use();
+    return slot().provenance;
+}
 
 // The built-in bytes, read again.
 const char* use_default_network() {
