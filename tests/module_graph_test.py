@@ -24,13 +24,8 @@ LAYERS = {
     "rules": set(),
     "classic": {"rules"},
     "play": {"rules"},
-    "learn": {"play", "rules"},
+    "learn": {"classic", "play", "rules"},
     "front": {"rules", "classic", "play", "learn"},
-}
-# Single modules of another layer that a layer may include besides: the playing search can use the
-# fixed evaluation (with the pawn table of the fixed search's table module) in place of its own.
-ALLOWED_MODULES = {
-    "play": {"classic/eval", "classic/hash"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -100,8 +95,7 @@ def layer_faults(graph):
             continue
         for target in sorted(graph[module]):
             target_layer = layer_of(target)
-            allowed = target_layer == layer or target_layer in LAYERS[layer]
-            if not allowed and target not in ALLOWED_MODULES.get(layer, set()):
+            if target_layer != layer and target_layer not in LAYERS[layer]:
                 found.append(f"{layer} module {module} includes {target}")
     return found
 
@@ -118,14 +112,17 @@ def problems(files):
 
 
 def self_check():
-    """The checker must see a cycle, a rules module that includes the search, and a file outside the layers."""
+    """The checker must see a cycle, a rules module that includes the search, a file outside the layers
+    and the playing search reaching into the classic one."""
     cyclic = {"rules/a.h": '#include "rules/b.h"\n', "rules/b.cpp": '#include "rules/a.h"\n'}
     upward = {"rules/position.cpp": '#include "rules/position.h"\n#include "classic/search.h"\n',
               "classic/search.h": ""}
     loose = {"helper.h": ""}
+    sideways = {"play/search.cpp": '#include "classic/eval.h"\n', "classic/eval.h": ""}
     assert any("cycle" in p for p in problems(cyclic)), "the checker misses a cycle"
     assert any("includes classic/search" in p for p in problems(upward)), "the checker misses an upward include"
     assert any("no layer" in p for p in problems(loose)), "the checker misses a file outside the layers"
+    assert any("includes classic/eval" in p for p in problems(sideways)), "the checker lets one search use the other"
     clean = {"rules/position.h": '#include "rules/types.h"\n', "rules/types.h": "",
              "front/uci.cpp": '#include "classic/search.h"\n', "classic/search.h": '#include "rules/types.h"\n'}
     assert problems(clean) == [], "the checker flags a clean tree"

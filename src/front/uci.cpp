@@ -902,7 +902,7 @@ void command_display(char**, int) { print_board_and_fen(protocol_out); std::fflu
 
 // "eval": both static scores.
 void command_eval(char**, int) {
-    print_evaluation(protocol_out, play_worker.evaluation == play::evaluation_kind::classic ? "classic" : "learnt");
+    print_evaluation(protocol_out, play_worker.evaluation->name);
     std::fflush(protocol_out);
 }
 

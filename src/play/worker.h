@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "play/evaluate.h"
+#include "play/evaluator.h"
 #include "play/history.h"
 #include "play/score.h"
 #include "play/table.h"
@@ -14,9 +15,6 @@
 #include "rules/search_listener.h"
 
 namespace play {
-
-// Which static evaluation the search uses: its own learnt one, or the fixed one.
-enum class evaluation_kind { learned, classic };
 
 constexpr int MAX_ROOT_MOVES = MAX_POSITION_MOVES;
 // Plies below the root reachable by the stack; two more before the root for the look-backs.
@@ -52,7 +50,7 @@ struct worker {
     ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
 
     // ---- evaluation
-    evaluation_kind evaluation = evaluation_kind::learned;
+    const evaluator* evaluation = &LEARNT_EVALUATION;  // handed over by whoever sets the worker up
     pawn_cache pawns;
 
     // ---- ordering
