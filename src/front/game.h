@@ -2,7 +2,7 @@
 // settings, the computer's move with the result that follows it, and a move typed in coordinates.
 #pragma once
 
-#include "rules/search_listener.h"
+#include "common/search_listener.h"
 #include "rules/types.h"
 
 // The side the computer plays, or EMPTY for neither.

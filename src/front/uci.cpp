@@ -22,6 +22,7 @@
 #include "classic/search_lines.h"
 #include "classic/think.h"
 #include "classic/time_control.h"
+#include "common/table_memory.h"
 #include "front/input.h"
 #include "front/protocol_text.h"
 #include "front/uci_inspect.h"
@@ -40,7 +41,6 @@
 #include "rules/movegen.h"
 #include "rules/notation.h"
 #include "rules/position.h"
-#include "rules/table_memory.h"
 
 namespace {
 

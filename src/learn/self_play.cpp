@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/search_limits.h"
+#include "common/search_listener.h"
 #include "play/score.h"
 #include "play/search.h"
 #include "rules/attacks.h"
@@ -12,8 +14,6 @@
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
-#include "rules/search_limits.h"
-#include "rules/search_listener.h"
 #include "rules/see.h"
 
 namespace learn {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/clock.h"
 #include "rules/attacks.h"
-#include "rules/clock.h"
 #include "rules/gives_check.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"

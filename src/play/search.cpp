@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/clock.h"
 #include "play/evaluation.h"
 #include "play/exchange.h"
 #include "play/picker.h"
 #include "play/time_use.h"
 #include "rules/attacks.h"
-#include "rules/clock.h"
 #include "rules/draws.h"
 #include "rules/gives_check.h"
 #include "rules/makemove.h"

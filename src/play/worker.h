@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
+#include "common/search_limits.h"
+#include "common/search_listener.h"
 #include "play/evaluate.h"
 #include "play/evaluator.h"
 #include "play/history.h"
 #include "play/score.h"
 #include "play/table.h"
 #include "rules/position.h"
-#include "rules/search_limits.h"
-#include "rules/search_listener.h"
 
 namespace play {
 
