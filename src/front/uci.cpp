@@ -37,6 +37,7 @@
 #include "play/time_use.h"
 #include "rules/attacks.h"
 #include "rules/chars.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/notation.h"
@@ -388,28 +389,6 @@ void wait_for_stop() {
     }
 }
 
-// The first legal move here, or NULL_MOVE: the answer when a search was stopped before any result.
-move first_legal_move() {
-    const int first = move_top;
-    generate_moves_unscored();
-    move found = NULL_MOVE;
-    for (int i = first; i < move_top && found == NULL_MOVE; ++i) {
-        if (makemove(move_stack[i].m)) {
-            found = move_stack[i].m;
-            takeback();
-        }
-    }
-    move_top = first;
-    return found;
-}
-
-// Whether m, a generated move, is legal here: made and taken back at once.
-bool is_legal_here(move m) {
-    if (!makemove(m)) return false;
-    takeback();
-    return true;
-}
-
 // Reads a number word, saturated; false when it is none.
 bool read_number(const char* word, int& value) {
     const char* p = word;
@@ -589,14 +568,7 @@ double playing_level() {
 }
 
 // Whether m is a legal move here (a table's move may be another position's that shares its key check).
-bool is_move_here(move m) {
-    const int first = move_top;
-    generate_moves_unscored();
-    const bool found = std::find_if(move_stack + first, move_stack + move_top,
-                                    [m](const move_entry& e) { return e.m == m; }) != move_stack + move_top;
-    move_top = first;
-    return found && is_legal_here(m);
-}
+bool is_move_here(move m) { return is_generated_here(m) && is_legal_here(m); }
 
 // The reply the playing search expects to `best`: the second move of its line, else the table's
 // move for the position after it.

@@ -44,6 +44,9 @@ struct root_move {
     move pv[MAX_SEARCH_DEPTH + 1];
 };
 
+// A root move's score from the iteration in progress when it has one there, else from the last.
+inline int root_score(const root_move& rm) { return rm.score != -SCORE_INFINITE ? rm.score : rm.previous_score; }
+
 struct worker {
     // ---- the position's line
     ply_state stack_storage[STACK_PLIES + STACK_LOOKBACK];
