@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "front/game.h"
 #include "rules/attacks.h"
 #include "rules/chars.h"
 #include "rules/fen.h"
 #include "rules/makemove.h"
+#include "rules/notation.h"
 #include "rules/position.h"
 
 int current_variant = 0;
