@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "learn/classic_evaluation.h"
 #include "learn/command_line.h"
 #include "learn/data_format.h"
 #include "learn/random.h"
 #include "learn/self_play.h"
-#include "play/evaluation.h"
 #include "rules/keys.h"
 
 namespace {
@@ -54,7 +54,7 @@ bool read_settings(learn::command_line& line, run_settings& s) {
         std::fprintf(stderr, "keldra-datagen: %s\n%s", fault, USAGE);
         return false;
     }
-    s.game.evaluation = eval == "classic" ? play::evaluation_kind::classic : play::evaluation_kind::learned;
+    s.game.evaluation = eval == "classic" ? &learn::CLASSIC_EVALUATION : &play::LEARNT_EVALUATION;
     return true;
 }
 
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     init_hashpieces();
-    play::prepare_evaluations();
+    learn::prepare_classic_evaluation();
     const bool written = run_shard(s, out);
     if (std::fclose(out) != 0 || !written) {
         std::fprintf(stderr, "keldra-datagen: writing %s failed\n", s.out.c_str());

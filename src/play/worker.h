@@ -5,18 +5,16 @@
 
 #include <cstdint>
 
+#include "common/search_limits.h"
+#include "common/search_listener.h"
 #include "play/evaluate.h"
+#include "play/evaluator.h"
 #include "play/history.h"
 #include "play/score.h"
 #include "play/table.h"
 #include "rules/position.h"
-#include "rules/search_limits.h"
-#include "rules/search_listener.h"
 
 namespace play {
-
-// Which static evaluation the search uses: its own learnt one, or the fixed one.
-enum class evaluation_kind { learned, classic };
 
 constexpr int MAX_ROOT_MOVES = MAX_POSITION_MOVES;
 // Plies below the root reachable by the stack; two more before the root for the look-backs.
@@ -45,13 +43,16 @@ struct root_move {
     move pv[MAX_SEARCH_DEPTH + 1];
 };
 
+// A root move's score from the iteration in progress when it has one there, else from the last.
+inline int root_score(const root_move& rm) { return rm.score != -SCORE_INFINITE ? rm.score : rm.previous_score; }
+
 struct worker {
     // ---- the position's line
     ply_state stack_storage[STACK_PLIES + STACK_LOOKBACK];
     ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
 
     // ---- evaluation
-    evaluation_kind evaluation = evaluation_kind::learned;
+    const evaluator* evaluation = &LEARNT_EVALUATION;  // handed over by whoever sets the worker up
     pawn_cache pawns;
 
     // ---- ordering
