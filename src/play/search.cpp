@@ -13,8 +13,8 @@
 #include "play/time_use.h"
 #include "rules/attacks.h"
 #include "rules/draws.h"
-#include "rules/evasions.h"
 #include "rules/gives_check.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 
@@ -91,21 +91,12 @@ inline int mover_code(move m) { return side * PIECE_KINDS + piece[move_from(m)];
 // Counts a node of the worker's search.
 inline void count_node(worker& w) { count_search_node(w.nodes, w.stop, w.limits, w.start_ms, *w.listener); }
 
-// Whether the side to move, in check, has a legal move.
-bool has_legal_evasion() {
-    const int top = move_top;
-    generate_evasions();
-    const bool any = move_top > top;
-    move_top = top;
-    return any;
-}
-
 // Whether the position `height` plies below the root is drawn: by the fifty-move rule unless the
 // side to move is mated, or by repeating a position since the last capture, pawn move or pass. A
 // repetition of a position inside the tree counts at once (the side that could avoid it chose it);
 // one of a position from before the root counts at its third occurrence, as the rules say.
 inline bool is_draw(int height) {
-    if (fifty_count >= FIFTY_MOVE_LIMIT) return !side_to_move_in_check() || has_legal_evasion();
+    if (fifty_count >= FIFTY_MOVE_LIMIT) return !side_to_move_in_check() || has_legal_move();
     const int limit = std::min(fifty_count, game_ply);
     bool seen_before_root = false;
     for (int d = 1; d <= limit; ++d) {
