@@ -79,10 +79,14 @@ set(KELDRA_MADE_DOCUMENTS ${man_page})
 
 # The maintainer named in the Debian package and its changelog. Empty: the person building, from
 # DEBFULLNAME and DEBEMAIL (or EMAIL), the variables Debian's own tools read, else git's user.name
-# and user.email, else the login name and the login at the host's mail name.
+# and user.email, else the login name at the host's mail name. Where none of them names anyone (a
+# fresh machine, or root without a mail name), a builder at a reserved domain stands in, so that
+# the package still passes lintian.
 set(KELDRA_MAINTAINER "" CACHE STRING "Maintainer of the Debian package, \"Name <address>\" (empty: the person building)")
+set(KELDRA_FALLBACK_MAINTAINER_NAME "Keldra builder")
+set(KELDRA_FALLBACK_MAINTAINER_EMAIL "builder@keldra.invalid")
 
-# The maintainer: KELDRA_MAINTAINER, else the person building.
+# The maintainer: KELDRA_MAINTAINER, else the person building, else the stand-in.
 function(find_maintainer result)
   if(KELDRA_MAINTAINER)
     set(${result} "${KELDRA_MAINTAINER}" PARENT_SCOPE)
@@ -101,23 +105,26 @@ function(find_maintainer result)
     endif()
   endforeach()
   execute_process(COMMAND id -un OUTPUT_VARIABLE login OUTPUT_STRIP_TRAILING_WHITESPACE)
+  # lintian refuses root as a contact, and a host without a mail name as an address.
   if(NOT name)
     set(name "${login}")
   endif()
-  if(NOT email)
-    if(EXISTS /etc/mailname)
-      file(STRINGS /etc/mailname host LIMIT_COUNT 1)
-    else()
-      cmake_host_system_information(RESULT host QUERY FQDN)
-    endif()
+  if(name STREQUAL "root")
+    set(name "${KELDRA_FALLBACK_MAINTAINER_NAME}")
+  endif()
+  if(NOT email AND EXISTS /etc/mailname AND NOT login STREQUAL "root")
+    file(STRINGS /etc/mailname host LIMIT_COUNT 1)
     set(email "${login}@${host}")
+  endif()
+  if(NOT email)
+    set(email "${KELDRA_FALLBACK_MAINTAINER_EMAIL}")
   endif()
   set(${result} "${name} <${email}>" PARENT_SCOPE)
 endfunction()
 
 if(KELDRA_DEBIAN_LAYOUT)
   find_maintainer(KELDRA_PACKAGE_MAINTAINER)
-  message(STATUS "Maintainer of the package: ${KELDRA_PACKAGE_MAINTAINER}")
+  message(NOTICE "Maintainer of the package: ${KELDRA_PACKAGE_MAINTAINER}")
   configure_file(doc/changelog.in ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)
 
   # The tools the package build calls, each with the package that brings it: without them CPack

@@ -3,10 +3,10 @@
 
 #include "classic/hash.h"
 #include "classic/ordering.h"
+#include "common/table_memory.h"
 #include "engine_setup.h"
 #include "rules/fen.h"
 #include "rules/keys.h"
-#include "rules/table_memory.h"
 
 TEST(Keys, GeneratorStartsWithKnownValues) {
     init_engine_once();

@@ -12,6 +12,7 @@
 
 #include "engine_setup.h"
 #include "learn/adjudication.h"
+#include "learn/classic_evaluation.h"
 #include "learn/data_format.h"
 #include "learn/fit.h"
 #include "learn/self_play.h"
@@ -228,7 +229,7 @@ TEST(LearnSelfPlay, TheSameSeedPlaysTheSameGameAndKeepsQuietLineEnds) {
     init_engine_once();
     learn::game_settings settings;
     settings.nodes = 300;
-    settings.evaluation = play::evaluation_kind::classic;
+    settings.evaluation = &learn::CLASSIC_EVALUATION;
     settings.adjudication.max_plies = 60;
     auto engine = std::make_unique<learn::self_play_engine>();
     learn::played_game games[2];

@@ -6,7 +6,8 @@ module "rules/position"); its folder is its layer. The test reads every `#includ
 builds the graph of modules, and fails
 - on any cycle between modules, printing it;
 - on an include of a module outside the folders its layer may include (LAYERS): the position and
-  move rules at the bottom, the searches and evaluations above them, the front ends at the top;
+  move rules at the bottom, what the searches share above them, the two searches (neither reaching
+  into the other) and the learning tools above that, the front ends at the top;
 - on a source file outside the layer folders, or an include that names no folder.
 
 Before the real tree it checks itself on small fixtures, so that a checker that sees nothing
@@ -20,17 +21,16 @@ import re
 import sys
 
 # Layer -> the layers its modules may include (besides their own).
+# The rules at the bottom; above them what both searches share but the rules do not need (limits,
+# listener, clock, table memory); the two searches side by side, neither using the other; the
+# learning tools over both; the front ends at the top.
 LAYERS = {
     "rules": set(),
-    "classic": {"rules"},
-    "play": {"rules"},
-    "learn": {"play", "rules"},
-    "front": {"rules", "classic", "play", "learn"},
-}
-# Single modules of another layer that a layer may include besides: the playing search can use the
-# fixed evaluation (with the pawn table of the fixed search's table module) in place of its own.
-ALLOWED_MODULES = {
-    "play": {"classic/eval", "classic/hash"},
+    "common": {"rules"},
+    "classic": {"common", "rules"},
+    "play": {"common", "rules"},
+    "learn": {"classic", "common", "play", "rules"},
+    "front": {"classic", "common", "learn", "play", "rules"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
@@ -100,8 +100,7 @@ def layer_faults(graph):
             continue
         for target in sorted(graph[module]):
             target_layer = layer_of(target)
-            allowed = target_layer == layer or target_layer in LAYERS[layer]
-            if not allowed and target not in ALLOWED_MODULES.get(layer, set()):
+            if target_layer != layer and target_layer not in LAYERS[layer]:
                 found.append(f"{layer} module {module} includes {target}")
     return found
 
@@ -118,14 +117,19 @@ def problems(files):
 
 
 def self_check():
-    """The checker must see a cycle, a rules module that includes the search, and a file outside the layers."""
+    """The checker must see a cycle, a rules module that includes the search or the shared layer, a
+    file outside the layers and the playing search reaching into the classic one."""
     cyclic = {"rules/a.h": '#include "rules/b.h"\n', "rules/b.cpp": '#include "rules/a.h"\n'}
     upward = {"rules/position.cpp": '#include "rules/position.h"\n#include "classic/search.h"\n',
               "classic/search.h": ""}
     loose = {"helper.h": ""}
+    sideways = {"play/search.cpp": '#include "classic/eval.h"\n', "classic/eval.h": ""}
+    below_shared = {"rules/fen.cpp": '#include "common/clock.h"\n', "common/clock.h": ""}
     assert any("cycle" in p for p in problems(cyclic)), "the checker misses a cycle"
     assert any("includes classic/search" in p for p in problems(upward)), "the checker misses an upward include"
     assert any("no layer" in p for p in problems(loose)), "the checker misses a file outside the layers"
+    assert any("includes classic/eval" in p for p in problems(sideways)), "the checker lets one search use the other"
+    assert any("includes common/clock" in p for p in problems(below_shared)), "the checker lets the rules use the shared layer"
     clean = {"rules/position.h": '#include "rules/types.h"\n', "rules/types.h": "",
              "front/uci.cpp": '#include "classic/search.h"\n', "classic/search.h": '#include "rules/types.h"\n'}
     assert problems(clean) == [], "the checker flags a clean tree"

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -183,13 +182,34 @@ TEST(Perft, CountedLastPlyLeavesListsAsMakingEveryMove) {
     }
 }
 
+namespace {
+
+// A subtotal line "move <from><to> = <count>": its move and count; false for any other line.
+bool read_subtotal_line(const std::string& line, std::string& move_text, uint64_t& count) {
+    const std::string prefix = "move ";
+    const std::string separator = " = ";
+    const size_t move_at = prefix.size();
+    const size_t count_at = move_at + 4 + separator.size();
+    if (line.size() <= count_at || line.compare(0, prefix.size(), prefix) != 0 ||
+        line.compare(move_at + 4, separator.size(), separator) != 0)
+        return false;
+    move_text = line.substr(move_at, 4);
+    for (int i = 0; i < 4; i += 2)
+        if (move_text[i] < 'a' || move_text[i] > 'j' || move_text[i + 1] < '1' || move_text[i + 1] > '8') return false;
+    const std::string digits = line.substr(count_at);
+    if (digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    count = std::stoull(digits);
+    return true;
+}
+
+}  // namespace
+
 // Subtotals print one "move <from><to> = <count>" line per root move and nothing else.
 TEST(Perft, SubtotalsPrintOneLinePerRootMove) {
     const std::set<std::string> start_moves = {
         "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
         "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "i2i3", "i2i4", "j2j3", "j2j4",
         "b1a3", "b1c3", "e1d3", "e1f3", "g1f3", "g1h3", "i1h3", "i1j3"};
-    const std::regex line_format("move ([a-j][1-8][a-j][1-8]) = ([0-9]+)");
     for (int depth : {1, 2}) {
         SCOPED_TRACE("depth " + std::to_string(depth));
         set_position(START_FEN);
@@ -200,11 +220,12 @@ TEST(Perft, SubtotalsPrintOneLinePerRootMove) {
         std::set<std::string> moves;
         uint64_t sum = 0;
         for (const std::string& line : lines_of(text)) {
-            std::smatch m;
-            ASSERT_TRUE(std::regex_match(line, m, line_format)) << line;
-            moves.insert(m[1]);
-            EXPECT_EQ(std::stoull(m[2]), depth == 1 ? 1u : 28u) << line;
-            sum += std::stoull(m[2]);
+            std::string move_text;
+            uint64_t count = 0;
+            ASSERT_TRUE(read_subtotal_line(line, move_text, count)) << line;
+            moves.insert(move_text);
+            EXPECT_EQ(count, depth == 1 ? 1u : 28u) << line;
+            sum += count;
         }
         EXPECT_EQ(lines_of(text).size(), 28u);
         EXPECT_EQ(moves, start_moves);

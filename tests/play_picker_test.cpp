@@ -15,8 +15,8 @@
 #include "rules/attacks.h"
 #include "rules/fen.h"
 #include "rules/gives_check.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
-#include "rules/movegen.h"
 #include "rules/position.h"
 
 namespace {
@@ -31,16 +31,8 @@ constexpr int MIN_CHECKED_POSITIONS = 200;
 
 // The legal moves of the current position, sorted.
 std::vector<move> legal_moves_sorted() {
-    const int first = move_top;
-    generate_moves_unscored();
-    const int last = move_top;
-    std::vector<move> legal;
-    for (int i = first; i < last; ++i)
-        if (makemove(move_stack[i].m)) {
-            legal.push_back(move_stack[i].m);
-            takeback();
-        }
-    move_top = first;
+    move found[MAX_POSITION_MOVES];
+    std::vector<move> legal(found, found + legal_moves(found));
     std::sort(legal.begin(), legal.end());
     return legal;
 }

@@ -11,9 +11,9 @@
 #include "engine_setup.h"
 #include "play/search.h"
 #include "rules/attacks.h"
+#include "rules/legal_moves.h"
 #include "rules/fen.h"
 #include "rules/makemove.h"
-#include "rules/movegen.h"
 #include "rules/notation.h"
 #include "rules/position.h"
 
@@ -49,19 +49,6 @@ struct searcher {
     }
 };
 
-// Whether the side to move has a legal move.
-bool has_legal_move() {
-    const int first = move_top;
-    generate_moves_unscored();
-    bool found = false;
-    for (int i = first; i < move_top && !found; ++i)
-        if (makemove(move_stack[i].m)) {
-            found = true;
-            takeback();
-        }
-    move_top = first;
-    return found;
-}
 
 }  // namespace
 

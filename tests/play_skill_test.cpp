@@ -8,8 +8,8 @@
 #include "play/mate_search.h"
 #include "play/skill.h"
 #include "rules/attacks.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
-#include "rules/movegen.h"
 #include "rules/position.h"
 
 namespace {
@@ -18,19 +18,7 @@ namespace {
 move move_of(const char* text) { return find_move(text); }
 
 // Whether the side to move is checkmated.
-bool is_checkmate() {
-    if (!side_to_move_in_check()) return false;
-    const int first = move_top;
-    generate_moves_unscored();
-    bool legal = false;
-    for (int i = first; i < move_top && !legal; ++i)
-        if (makemove(move_stack[i].m)) {
-            legal = true;
-            takeback();
-        }
-    move_top = first;
-    return !legal;
-}
+bool is_checkmate() { return side_to_move_in_check() && !has_legal_move(); }
 
 // Hears nothing and never stops.
 class silent_listener : public search_listener {

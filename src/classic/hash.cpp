@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/table_memory.h"
 #include "rules/position.h"
-#include "rules/table_memory.h"
 
 hash_entry* hashtable = nullptr;
 pawn_hash_entry* pawnhashtable = nullptr;

@@ -4,27 +4,11 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "rules/legality.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/notation.h"
 #include "rules/position.h"
-
-namespace {
-
-// The number of legal moves of the current position, none of them made unless its legality needs it.
-uint64_t count_legal_moves() {
-    const int first = move_top;
-    generate_moves_unscored();
-    const int last = move_top;
-    const legality_test test = prepare_legality_test();
-    uint64_t count = 0;
-    for (int i = first; i < last; ++i) count += is_legal(test, move_stack[i].m);
-    move_top = first;
-    return count;
-}
-
-}  // namespace
 
 // Counts the paths below the current position; prints root subtotals, every line or every mate.
 uint64_t perft(int depth, int mode, int root) {
@@ -35,7 +19,7 @@ uint64_t perft(int depth, int mode, int root) {
     // One ply from the end the legal moves are counted, not made, unless every line or each root
     // move's subtotal is to be printed.
     if (depth == 1 && mode != PERFT_LINES && !(mode == PERFT_SUBTOTALS && root)) {
-        const uint64_t count = count_legal_moves();
+        const uint64_t count = static_cast<uint64_t>(count_legal_moves());
         if (mode == PERFT_MATES && count == 0) print_game_line();
         return count;
     }

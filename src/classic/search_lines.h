@@ -3,7 +3,7 @@
 // two such listeners.
 #pragma once
 
-#include "rules/search_listener.h"
+#include "common/search_listener.h"
 #include "rules/types.h"
 
 // Reports an iteration's result (final) or a new best root move, with its principal variation, to

@@ -44,13 +44,6 @@ void end_timed_out_search() {
     print_clock();
 }
 
-// Whether m, a generated move, is legal here: made and taken back at once.
-bool is_legal_here(move m) {
-    if (!makemove(m)) return false;
-    takeback();
-    return true;
-}
-
 }  // namespace
 
 // The book's move when it has one for this game and it is legal here (a book line can hold a move

@@ -2,8 +2,8 @@
 // the node count, and the time check that stops a running search.
 #pragma once
 
-#include "rules/clock.h"
-#include "rules/search_listener.h"
+#include "common/clock.h"
+#include "common/search_listener.h"
 
 constexpr int DEFAULT_CLOCK_MS = 5400000;
 constexpr int PLAY_BY_TIME_DEPTH = 32;

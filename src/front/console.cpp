@@ -120,17 +120,6 @@ void command_undo() {
     redo_stack[redo_count++] = game_history[game_ply].m;
 }
 
-// Whether m is among the moves generated in the current position.
-bool is_generated_here(move m) {
-    const int first = move_top;
-    generate_moves_unscored();
-    bool generated = false;
-    for (int i = first; i < move_top; ++i)
-        if (move_stack[i].m == m) generated = true;
-    move_top = first;
-    return generated;
-}
-
 // Replays the move taken back last: a pass, or a move that is legal here; otherwise nothing.
 void command_redo() {
     if (!game_history_has_room()) {

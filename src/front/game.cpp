@@ -1,4 +1,4 @@
-// Shared play logic of the front ends: settings, the computer's move and typed moves.
+// Shared play logic of the front ends: settings and the computer's move.
 #include "front/game.h"
 
 #include "classic/search_lines.h"
@@ -6,8 +6,6 @@
 #include "classic/time_control.h"
 #include "front/input.h"
 #include "front/result.h"
-#include "rules/makemove.h"
-#include "rules/notation.h"
 #include "rules/position.h"
 
 int computer_side = EMPTY;
@@ -54,15 +52,6 @@ play_outcome play_computer_move(search_listener* lines, void (*announce)(move m)
     announce(m);
     report_result();
     return play_outcome::played;
-}
-
-// Finds the generated move the text names and makes it when there is room and it is legal.
-typed_move_outcome play_typed_move(const char* text) {
-    const int index = parse_coord_move(text);
-    if (index < 0) return typed_move_outcome::not_a_move;
-    if (!game_history_has_room()) return typed_move_outcome::history_full;
-    if (!makemove(move_stack[index].m)) return typed_move_outcome::illegal;
-    return typed_move_outcome::played;
 }
 
 // The computer plays neither side.

@@ -1,8 +1,8 @@
 // The play logic that every front end shares: which side the computer plays, the time-control
-// settings, the computer's move with the result that follows it, and a move typed in coordinates.
+// settings, and the computer's move with the result that follows it.
 #pragma once
 
-#include "rules/search_listener.h"
+#include "common/search_listener.h"
 #include "rules/types.h"
 
 // The side the computer plays, or EMPTY for neither.
@@ -26,16 +26,6 @@ enum class play_outcome {
 // Thinks with the given search output, makes the move, has `announce` print it, then prints the
 // result line if the game has ended. When no move is made the computer stops playing.
 play_outcome play_computer_move(search_listener* lines, void (*announce)(move m));
-
-enum class typed_move_outcome {
-    played,         // the move is made
-    not_a_move,     // no generated move has these squares (and promotion letter)
-    history_full,   // the game record has no room for another move
-    illegal,        // the move leaves the own king attacked
-};
-
-// Makes the move that coordinate text names ("e2e4", "e7e8q"), if it is legal here.
-typed_move_outcome play_typed_move(const char* text);
 
 // Nobody's computer: the computer plays neither side, as at start-up.
 void reset_play_state();

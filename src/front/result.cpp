@@ -5,29 +5,8 @@
 
 #include "rules/attacks.h"
 #include "rules/draws.h"
-#include "rules/makemove.h"
-#include "rules/movegen.h"
+#include "rules/legal_moves.h"
 #include "rules/position.h"
-
-namespace {
-
-// Number of legal moves of the side to move.
-int count_legal_moves() {
-    const int first = move_top;
-    generate_moves_unscored();
-    const int last = move_top;
-    int legal = 0;
-    for (int i = first; i < last; ++i) {
-        if (makemove(move_stack[i].m)) {
-            ++legal;
-            takeback();
-        }
-    }
-    move_top = first;
-    return legal;
-}
-
-}  // namespace
 
 // Prints the result line in the protocol's words when the game has ended.
 void report_result() {

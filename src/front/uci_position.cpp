@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "front/game.h"
 #include "rules/attacks.h"
 #include "rules/chars.h"
 #include "rules/fen.h"
 #include "rules/makemove.h"
+#include "rules/notation.h"
 #include "rules/position.h"
 
 int current_variant = 0;
+bool board_is_not_the_interfaces = false;
 
 namespace {
 
@@ -184,9 +185,8 @@ position_outcome refuse(char* why, int why_size, const char* reason, const char*
     return outcome;
 }
 
-}  // namespace
-
-position_outcome set_position_from_words(const char* const* words, int count, char* why, int why_size) {
+// Sets up "position" from its words; on a refusal the last good position is back.
+position_outcome set_up_from_words(const char* const* words, int count, char* why, int why_size) {
     int at = 0;
     char fen[FEN_TEXT_SIZE];
     int halfmove_clock = 0;
@@ -215,8 +215,18 @@ position_outcome set_position_from_words(const char* const* words, int count, ch
     return position_outcome::set_up;
 }
 
+}  // namespace
+
+// A refusal for a bad position keeps what the board was; any other outcome says it anew.
+position_outcome set_position_from_words(const char* const* words, int count, char* why, int why_size) {
+    const position_outcome outcome = set_up_from_words(words, count, why, why_size);
+    if (outcome != position_outcome::refused) board_is_not_the_interfaces = outcome == position_outcome::record_full;
+    return outcome;
+}
+
 // The variant's start, kept as the last good position.
 void set_variant_start() {
+    board_is_not_the_interfaces = false;
     set_up(VARIANTS[current_variant].start_fen, 0);
     remember_good_position(VARIANTS[current_variant].start_fen, 0);
 }
@@ -224,6 +234,7 @@ void set_variant_start() {
 // Gothic, and its start as the last good position (not yet on the board).
 void reset_uci_position_state() {
     current_variant = 0;
+    board_is_not_the_interfaces = false;
     std::snprintf(good_fen, sizeof good_fen, "%s", VARIANTS[0].start_fen);
     good_halfmove_clock = 0;
     good_move_count = 0;

@@ -22,6 +22,10 @@ extern int current_variant;
 // because its moves do not fit into the game record.
 enum class position_outcome { set_up, refused, record_full };
 
+// The last "position" was refused because its moves did not fit into the game record: the position
+// on the board is not the interface's, so "go" has no move to give.
+extern bool board_is_not_the_interfaces;
+
 // Sets up "position" from its words after the command word (startpos or fen ..., then moves ...).
 // On a refusal `why` says why, and the last good position is back on the board.
 position_outcome set_position_from_words(const char* const* words, int count, char* why, int why_size);

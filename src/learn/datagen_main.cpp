@@ -6,11 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "learn/classic_evaluation.h"
 #include "learn/command_line.h"
 #include "learn/data_format.h"
 #include "learn/random.h"
 #include "learn/self_play.h"
-#include "play/evaluation.h"
+#include "play/evaluator.h"
 #include "play/network_store.h"
 #include "rules/keys.h"
 
@@ -59,9 +60,9 @@ bool read_settings(learn::command_line& line, run_settings& s) {
         std::fprintf(stderr, "keldra-datagen: %s\n%s", fault, USAGE);
         return false;
     }
-    s.game.evaluation = eval == "classic"   ? play::evaluation_kind::classic
-                        : eval == "network" ? play::evaluation_kind::network
-                                            : play::evaluation_kind::learned;
+    s.game.evaluation = eval == "classic"   ? &learn::CLASSIC_EVALUATION
+                        : eval == "network" ? &play::NETWORK_EVALUATION
+                                            : &play::LEARNT_EVALUATION;
     if (eval != "network") return true;
     if (const char* refused = play::use_network_file(network)) {
         std::fprintf(stderr, "keldra-datagen: %s: %s\n", network.c_str(), refused);
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     init_hashpieces();
-    play::prepare_evaluations();
+    learn::prepare_classic_evaluation();
     const bool written = run_shard(s, out);
     if (std::fclose(out) != 0 || !written) {
         std::fprintf(stderr, "keldra-datagen: writing %s failed\n", s.out.c_str());

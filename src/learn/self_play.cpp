@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/search_limits.h"
+#include "common/search_listener.h"
 #include "play/score.h"
 #include "play/search.h"
 #include "rules/attacks.h"
 #include "rules/draws.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
-#include "rules/search_limits.h"
-#include "rules/search_listener.h"
 #include "rules/see.h"
 
 namespace learn {
@@ -38,27 +39,6 @@ public:
         std::memcpy(line, r.pv, sizeof(move) * static_cast<size_t>(length));
     }
 };
-
-// The legal moves of the side to move into `out`; returns how many.
-int legal_moves(move* out) {
-    const int first = move_top;
-    generate_moves_unscored();
-    const int last = move_top;
-    int count = 0;
-    for (int i = first; i < last; ++i)
-        if (makemove(move_stack[i].m)) {
-            out[count++] = move_stack[i].m;
-            takeback();
-        }
-    move_top = first;
-    return count;
-}
-
-// Whether any legal move exists.
-bool has_legal_move() {
-    move moves[MAX_POSITION_MOVES];
-    return legal_moves(moves) > 0;
-}
 
 // Neither side can mate: no pawns, and at most one knight or bishop on each side.
 bool only_bare_minors() {
@@ -85,7 +65,7 @@ bool play_random_opening(int plies, random_source& random) {
 
 // The end of the game by the rules before the move to search, if any.
 bool ended_by_rule(game_end& end, game_result& result) {
-    if (!has_legal_move()) {
+    if (count_legal_moves() == 0) {
         const bool mated = side_to_move_in_check();
         end = mated ? game_end::mate : game_end::stalemate;
         result = !mated ? game_result::draw : side == LIGHT ? game_result::black_wins : game_result::white_wins;
@@ -169,7 +149,7 @@ void self_play_engine::play_game(const game_settings& settings, const char* star
             setup_position(start_fen);
             ++out.openings_drawn;
             const int plies = random.between(settings.opening_min_plies, settings.opening_max_plies);
-            if (!play_random_opening(plies, random) || !has_legal_move()) continue;
+            if (!play_random_opening(plies, random) || count_legal_moves() == 0) continue;
             table_.clear();
             play::clear_worker(*worker_);
         }

@@ -19,7 +19,7 @@ constexpr const char* CAPABLANCA_START_FEN = "rnabqkbcnr/pppppppppp/10/10/10/10/
 
 struct game_settings {
     uint64_t nodes = 5000;  // per move
-    play::evaluation_kind evaluation = play::evaluation_kind::learned;
+    const play::evaluator* evaluation = &play::LEARNT_EVALUATION;
     int opening_min_plies = 4;  // random legal moves before the searches take over
     int opening_max_plies = 8;
     int opening_score_limit = 400;  // an opening the first search scores beyond this is drawn again

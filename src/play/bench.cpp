@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
+#include "common/clock.h"
 #include "play/search.h"
 #include "play/table.h"
-#include "rules/clock.h"
 #include "rules/fen.h"
 
 namespace play {

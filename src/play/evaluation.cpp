@@ -1,10 +1,6 @@
-// The choice between the two evaluations.
+// The learnt evaluation and the network as evaluators a worker is handed.
 #include "play/evaluation.h"
 
-#include <algorithm>
-
-#include "classic/eval.h"
-#include "classic/hash.h"
 #include "play/evaluate.h"
 #include "play/network_kernels.h"
 #include "play/network_store.h"
@@ -12,30 +8,25 @@
 
 namespace play {
 
-// The network's score from the line's accumulators, the fixed evaluation, or the learnt one with the
-// worker's pawn cache.
-int static_evaluation(worker& w) {
-    if (w.network != nullptr) return w.accumulators.evaluate(side);
-    if (w.evaluation == evaluation_kind::classic)
-        return std::clamp(evaluate(-INFINITE_SCORE, INFINITE_SCORE), -SCORE_EVAL_BOUND, SCORE_EVAL_BOUND);
-    return evaluate_position(w.pawns);
-}
+namespace {
 
-// The network with where it came from and the kernels in use, when the worker asks for it and there
-// is one; else the evaluation it falls back to.
+// The learnt evaluation with the worker's pawn cache.
+int learnt_score(worker& w) { return evaluate_position(w.pawns); }
+
+// The network's score from the line's accumulators; the learnt one when the search has no network.
+int network_score(worker& w) { return w.network != nullptr ? w.accumulators.evaluate(side) : learnt_score(w); }
+
+}  // namespace
+
+const evaluator LEARNT_EVALUATION{"learnt", learnt_score};
+const evaluator NETWORK_EVALUATION{"network", network_score};
+
+// The network with where it came from and the kernels in use, when the worker evaluates with it and
+// there is one; else the evaluator's own name.
 std::string evaluation_description(const worker& w) {
-    if (w.evaluation == evaluation_kind::classic) return "classic";
-    if (w.evaluation == evaluation_kind::network && network_in_use() != nullptr)
-        return "network (" + network_origin() + ", " + chosen_kernels().name + " kernels)";
-    return "learnt";
-}
-
-// The fixed evaluation's tables, made once.
-void prepare_evaluations() {
-    if (pawnhashtable != nullptr) return;
-    set_hash_masks();
-    alloc_hash_tables();
-    compute_full_piece_material();
+    if (w.evaluation != &NETWORK_EVALUATION) return w.evaluation->name;
+    if (network_in_use() == nullptr) return LEARNT_EVALUATION.name;
+    return "network (" + network_origin() + ", " + chosen_kernels().name + " kernels)";
 }
 
 }  // namespace play

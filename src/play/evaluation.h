@@ -1,6 +1,4 @@
-// The static score the playing search uses: its own evaluation, or the fixed one of the console and
-// xboard modes (over the full window, so that no lazy cut-off makes a score depend on the bounds),
-// clamped below the mate scores.
+// The static score the playing search uses: that of the evaluator its worker was handed.
 #pragma once
 
 #include <string>
@@ -9,13 +7,11 @@
 
 namespace play {
 
-// The side to move's static score by the worker's evaluation.
-int static_evaluation(worker& w);
-// What the worker's searches evaluate with, in words: "network (ORIGIN, KERNELS kernels)", "learnt"
-// or "classic".
+// The side to move's static score by the worker's evaluator.
+inline int static_evaluation(worker& w) { return w.evaluation->score(w); }
+
+// What the worker's searches evaluate with, in words: "network (ORIGIN, KERNELS kernels)", or the
+// evaluator's name ("learnt" also for the network evaluator when there is no network).
 std::string evaluation_description(const worker& w);
-// Makes both evaluations usable in a process that did not start the console: the fixed one's pawn
-// table and full material. Does nothing when they are ready.
-void prepare_evaluations();
 
 }  // namespace play

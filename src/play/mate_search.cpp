@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/clock.h"
+#include "play/node_count.h"
 #include "rules/attacks.h"
-#include "rules/clock.h"
 #include "rules/gives_check.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -16,7 +17,6 @@ namespace play {
 
 namespace {
 
-constexpr int NODES_PER_POLL = 1024;
 constexpr int MAX_LINE = 2 * MAX_MATE_MOVES;
 // The game record keeps room for the legality probes after the last move searched.
 constexpr int GAME_PLIES_KEPT_FREE = 2;
@@ -48,14 +48,8 @@ struct mate_prover {
 
     mate_prover(const search_limits& l, search_listener& s) : limits(l), listener(s), start_ms(get_ms()) {}
 
-    // Counts a node; every NODES_PER_POLL nodes asks the limits and the listener whether to stop.
-    void count_node() {
-        ++nodes;
-        if (limits.nodes != 0 && nodes >= limits.nodes) stop = true;
-        if ((nodes & (NODES_PER_POLL - 1)) != 0 || stop) return;
-        if (!limits.until_stopped && limits.hard_ms > 0 && ms_since(start_ms) >= limits.hard_ms) stop = true;
-        if (listener.poll()) stop = true;
-    }
+    // Counts a node of the proof.
+    void count_node() { count_search_node(nodes, stop, limits, start_ms, listener); }
 
     // The line from `height`: m, then the line below it.
     void take_line(int height, move m) {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "common/search_limits.h"
+#include "common/search_listener.h"
 #include "play/score.h"
-#include "rules/search_limits.h"
-#include "rules/search_listener.h"
 #include "rules/types.h"
 
 namespace play {

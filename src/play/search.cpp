@@ -5,16 +5,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/clock.h"
 #include "play/evaluation.h"
 #include "play/exchange.h"
 #include "play/line_moves.h"
+#include "play/node_count.h"
 #include "play/picker.h"
 #include "play/time_use.h"
 #include "rules/attacks.h"
-#include "rules/clock.h"
 #include "rules/draws.h"
-#include "rules/evasions.h"
 #include "rules/gives_check.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 // ---------------------------------------------------------------- tuning constants
 
-constexpr int NODES_PER_POLL = 1024;
 constexpr int ASPIRATION_FIRST_DEPTH = 4;
 constexpr int ASPIRATION_DELTA = 16;
 
@@ -89,30 +89,15 @@ inline bool has_non_pawn_material(int c) { return piece_material[c] > piece_valu
 // The mover's code for the statistics: side and kind of the piece on the move's square.
 inline int mover_code(move m) { return side * PIECE_KINDS + piece[move_from(m)]; }
 
-// Counts a node; every NODES_PER_POLL nodes asks the clock and the listener whether to stop.
-inline void count_node(worker& w) {
-    ++w.nodes;
-    if (w.limits.nodes != 0 && w.nodes >= w.limits.nodes) w.stop = true;
-    if ((w.nodes & (NODES_PER_POLL - 1)) != 0 || w.stop) return;
-    if (!w.limits.until_stopped && w.limits.hard_ms > 0 && ms_since(w.start_ms) >= w.limits.hard_ms) w.stop = true;
-    if (w.listener->poll()) w.stop = true;
-}
-
-// Whether the side to move, in check, has a legal move.
-bool has_legal_evasion() {
-    const int top = move_top;
-    generate_evasions();
-    const bool any = move_top > top;
-    move_top = top;
-    return any;
-}
+// Counts a node of the worker's search.
+inline void count_node(worker& w) { count_search_node(w.nodes, w.stop, w.limits, w.start_ms, *w.listener); }
 
 // Whether the position `height` plies below the root is drawn: by the fifty-move rule unless the
 // side to move is mated, or by repeating a position since the last capture, pawn move or pass. A
 // repetition of a position inside the tree counts at once (the side that could avoid it chose it);
 // one of a position from before the root counts at its third occurrence, as the rules say.
 inline bool is_draw(int height) {
-    if (fifty_count >= FIFTY_MOVE_LIMIT) return !side_to_move_in_check() || has_legal_evasion();
+    if (fifty_count >= FIFTY_MOVE_LIMIT) return !side_to_move_in_check() || has_legal_move();
     const int limit = std::min(fifty_count, game_ply);
     bool seen_before_root = false;
     for (int d = 1; d <= limit; ++d) {
@@ -626,9 +611,6 @@ bool limits_reached(worker& w, int depth, double instability) {
     trend.best_move_share = iteration_nodes != 0 ? static_cast<double>(w.root_moves[0].nodes) / iteration_nodes : 0.0;
     return ends_after_iteration(time_budget{l.soft_ms, l.hard_ms}, ms_since(w.start_ms), trend);
 }
-
-// A root move's score from the iteration in progress when it has one there, else from the last.
-int root_score(const root_move& rm) { return rm.score != -SCORE_INFINITE ? rm.score : rm.previous_score; }
 
 // Fresh per-search state: counts, the stack and the killers.
 void start_search(worker& w, transposition_table& table, const search_limits& limits, search_listener& listener) {

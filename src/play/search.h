@@ -2,10 +2,10 @@
 // search with null move, pruning and reductions near the leaves, and a quiescence search.
 #pragma once
 
+#include "common/search_limits.h"
+#include "common/search_listener.h"
 #include "play/table.h"
 #include "play/worker.h"
-#include "rules/search_limits.h"
-#include "rules/search_listener.h"
 
 namespace play {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "rules/attacks.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
@@ -20,23 +21,6 @@ constexpr double BUDGET_BITS_PER_LEVEL = 0.7;
 constexpr int WEAKENED_LINES = 4;
 // The spread of the draw: 200 cp at level 0, less by this much for each level up.
 constexpr double SPREAD_CP_PER_LEVEL = 10.0;
-
-// A root move's score from the iteration in progress when it has one there, else from the last.
-int line_score(const root_move& rm) { return rm.score != -SCORE_INFINITE ? rm.score : rm.previous_score; }
-
-// Whether the side to move has a legal move.
-bool has_legal_move() {
-    const int first = move_top;
-    generate_moves_unscored();
-    bool found = false;
-    for (int i = first; i < move_top && !found; ++i) {
-        if (!makemove(move_stack[i].m)) continue;
-        found = true;
-        takeback();
-    }
-    move_top = first;
-    return found;
-}
 
 // The first root move, in the search's order, that allows no mate in one; the best when all do.
 move first_move_without_mate_in_one(const worker& w) {
@@ -72,14 +56,14 @@ double level_for_elo(int elo) {
 // A found mate is played; otherwise each line that allows no mate in one (and, unless the best line
 // is mated too, does not walk into a mate the search saw) weighs exp(-(best - score) / spread).
 move choose_weakened_move(const worker& w, const skill_plan& plan, double uniform) {
-    const int best = line_score(w.root_moves[0]);
+    const int best = root_score(w.root_moves[0]);
     if (best >= SCORE_MATE_BOUND) return w.root_moves[0].m;
     const int count = std::min(plan.lines, w.root_count);
     double weights[WEAKENED_LINES] = {};
     double total = 0;
     for (int i = 0; i < count && i < WEAKENED_LINES; ++i) {
         const root_move& rm = w.root_moves[i];
-        const int score = line_score(rm);
+        const int score = root_score(rm);
         if (score == -SCORE_INFINITE || allows_mate_in_one(rm.m)) continue;
         if (score <= -SCORE_MATE_BOUND && best > -SCORE_MATE_BOUND) continue;
         weights[i] = std::exp(-(best - score) / std::max(plan.spread_cp, 1.0));

@@ -5,20 +5,17 @@
 
 #include <cstdint>
 
+#include "common/search_limits.h"
+#include "common/search_listener.h"
 #include "play/accumulator_stack.h"
 #include "play/evaluate.h"
+#include "play/evaluator.h"
 #include "play/history.h"
 #include "play/score.h"
 #include "play/table.h"
 #include "rules/position.h"
-#include "rules/search_limits.h"
-#include "rules/search_listener.h"
 
 namespace play {
-
-// Which static evaluation the search uses: its own learnt one, the fixed one, or the network (the
-// learnt one when there is no network).
-enum class evaluation_kind { learned, classic, network };
 
 constexpr int MAX_ROOT_MOVES = MAX_POSITION_MOVES;
 // Plies below the root reachable by the stack; two more before the root for the look-backs.
@@ -47,13 +44,16 @@ struct root_move {
     move pv[MAX_SEARCH_DEPTH + 1];
 };
 
+// A root move's score from the iteration in progress when it has one there, else from the last.
+inline int root_score(const root_move& rm) { return rm.score != -SCORE_INFINITE ? rm.score : rm.previous_score; }
+
 struct worker {
     // ---- the position's line
     ply_state stack_storage[STACK_PLIES + STACK_LOOKBACK];
     ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
 
     // ---- evaluation
-    evaluation_kind evaluation = evaluation_kind::network;
+    const evaluator* evaluation = &NETWORK_EVALUATION;  // handed over by whoever sets the worker up
     pawn_cache pawns;
     const network_weights* network = nullptr;  // during a search: the network it evaluates with, or none
     accumulator_stack accumulators;             // the network's, one per ply of the line

@@ -40,13 +40,6 @@ square_set check_targets(int k) {
     return checkers > 1 ? 0 : targets;
 }
 
-// Whether makemove accepts m: it is made and at once taken back.
-bool makes_legally(move m) {
-    if (!makemove(m)) return false;
-    takeback();
-    return true;
-}
-
 // Whether the pseudo-legal move m leaves the king k out of check. Castling never does; a pinned piece
 // cannot both stay on its pinning line and reach the checking line, which meet only at the king.
 bool answers_check(move m, int k, square_set targets, square_set pinned) {
@@ -55,7 +48,7 @@ bool answers_check(move m, int k, square_set targets, square_set pinned) {
     const int from = move_from(m);
     if (from == k) return !is_attacked_among(move_to(m), other_side, occupied & ~square_bit(k));
     if (targets == 0 || (pinned & square_bit(from))) return false;
-    if (bits & MOVE_EP) return makes_legally(m);
+    if (bits & MOVE_EP) return is_legal_here(m);
     return (targets & square_bit(move_to(m))) != 0;
 }
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-// The squares strictly between two squares on one line or diagonal (they must share one).
-inline square_set squares_between(int a, int b) {
-    const int direction = direction_of_step[ray_step[a][b] + RAY_STEP_OFFSET];
-    return ray_sets[direction][a] & ~ray_sets[direction][b] & ~square_bit(b);
-}
-
 // Whether a pawn of side c on s attacks square k.
 inline bool pawn_attacks(int c, int s, int k) {
     const int col = square_col[s];

@@ -31,13 +31,6 @@ inline void add_pins(int king, square_set enemy_sliders, square_set& pinned, std
     (add_pin<DIRS>(king, enemy_sliders, pinned), ...);
 }
 
-// Whether makemove accepts m: it is made and at once taken back.
-bool makes_legally(move m) {
-    if (!makemove(m)) return false;
-    takeback();
-    return true;
-}
-
 // The legality of a move that is neither castling nor en passant, outside check. Without an own
 // king makemove tests nothing (and no castling is generated). A pinned piece can only reach squares
 // of its line between the king and the pinner (a knight jump never stays on a line), so staying in
@@ -73,7 +66,7 @@ legality_test prepare_legality_test() {
 
 // Whether makemove accepts m; a move judged without making it leaves the lists as making it would.
 bool is_legal(const legality_test& test, move m) {
-    if (test.king != NO_SQUARE && (test.in_check || (move_bits(m) & (MOVE_CASTLE | MOVE_EP)))) return makes_legally(m);
+    if (test.king != NO_SQUARE && (test.in_check || (move_bits(m) & (MOVE_CASTLE | MOVE_EP)))) return is_legal_here(m);
     const bool legal = is_legal_unmade(test, m);
     reorder_lists_as_made(m);
     return legal;

@@ -358,6 +358,13 @@ void takeback() {
     check_hook("na takeback");
 }
 
+// Made and taken back at once.
+bool is_legal_here(move m) {
+    if (!makemove(m)) return false;
+    takeback();
+    return true;
+}
+
 // Passes the turn: no piece moves, the en passant square lapses, the fifty-move count goes on.
 void make_null_move() {
     start_record(NULL_MOVE);

@@ -18,6 +18,8 @@ int makemove(move m);
 void reorder_lists_as_made(move m);
 // Undoes the last recorded move (or pass).
 void takeback();
+// Whether makemove accepts the generated move m: it is made and at once taken back.
+bool is_legal_here(move m);
 // Passes the turn, recording what unmake_null_move restores.
 void make_null_move();
 // Takes back a pass.

@@ -1,4 +1,4 @@
-// Coordinate move notation, the short piece notation of the game listing, and board listings.
+// Coordinate move notation and typed moves, the short piece notation of the game listing, and board listings.
 #include "rules/notation.h"
 
 #include <cstdio>
@@ -55,6 +55,15 @@ int parse_coord_move(const char* text) {
     }
     move_top = first;
     return found;
+}
+
+// Finds the generated move the text names and makes it when there is room and it is legal.
+typed_move_outcome play_typed_move(const char* text) {
+    const int index = parse_coord_move(text);
+    if (index < 0) return typed_move_outcome::not_a_move;
+    if (!game_history_has_room()) return typed_move_outcome::history_full;
+    if (!makemove(move_stack[index].m)) return typed_move_outcome::illegal;
+    return typed_move_outcome::played;
 }
 
 // Coordinate text of a move ("e2e4", "e7e8q", "null").

@@ -1,9 +1,22 @@
-// Coordinate move notation and the text listings of the board and its tables.
+// Coordinate move notation, typed moves, and the text listings of the board and its tables.
 #pragma once
 
 #include "rules/types.h"
 
+// The index on the move stack of the generated move that coordinate text names ("e2e4", "e7e8q"),
+// or -1 when none does.
 int parse_coord_move(const char* text);
+
+enum class typed_move_outcome {
+    played,         // the move is made
+    not_a_move,     // no generated move has these squares (and promotion letter)
+    history_full,   // the game record has no room for another move
+    illegal,        // the move leaves the own king attacked
+};
+
+// Makes the move that coordinate text names ("e2e4", "e7e8q"), if it is legal here.
+typed_move_outcome play_typed_move(const char* text);
+
 const char* move_to_text(move m);
 const char* move_to_piece_text(move m);
 char promotion_letter(int code);

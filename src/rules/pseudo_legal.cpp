@@ -10,12 +10,6 @@ constexpr int PAWN_DOUBLE_BITS = MOVE_PAWN | MOVE_PAWN2;
 constexpr int PAWN_CAPTURE_BITS = MOVE_PAWN | MOVE_CAPTURE;
 constexpr int EN_PASSANT_BITS = MOVE_EP | MOVE_CAPTURE | MOVE_PAWN;
 
-// The squares strictly between two squares on one line or diagonal (they must share one).
-inline square_set squares_between(int from, int to) {
-    const int direction = direction_of_step[ray_step[from][to] + RAY_STEP_OFFSET];
-    return ray_sets[direction][from] & ~ray_sets[direction][to] & ~square_bit(to);
-}
-
 // Whether a piece of kind p (no pawn) on `from` attacks `to` on the current board.
 bool piece_reaches(int p, int from, int to) {
     const square_set target = square_bit(to);

@@ -104,6 +104,12 @@ inline constexpr std::array<int8_t, 2 * RAY_STEP_OFFSET + 1> direction_of_step =
     return t;
 }();
 
+// The squares strictly between two squares on one line or diagonal (they must share one).
+constexpr square_set squares_between(int from, int to) {
+    const int direction = direction_of_step[ray_step[from][to] + RAY_STEP_OFFSET];
+    return ray_sets[direction][from] & ~ray_sets[direction][to] & ~square_bit(to);
+}
+
 // The four diagonal rays of each square together, and the four line rays.
 inline constexpr std::array<square_set, SQUARES> diagonal_sets = [] {
     std::array<square_set, SQUARES> t{};

@@ -1,5 +1,5 @@
 // Mapping, touching and unmapping the blocks of the hash tables.
-#include "rules/table_memory.h"
+#include "common/table_memory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

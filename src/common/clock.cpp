@@ -1,5 +1,5 @@
 // The wall clock in milliseconds and the hook that replaces it.
-#include "rules/clock.h"
+#include "common/clock.h"
 
 #include <sys/time.h>
 
