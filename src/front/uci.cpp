@@ -31,6 +31,7 @@
 #include "front/version.h"
 #include "play/bench.h"
 #include "play/evaluation.h"
+#include "play/line_moves.h"
 #include "play/mate_search.h"
 #include "play/network_store.h"
 #include "play/search.h"
@@ -554,9 +555,10 @@ search_limits playing_search_limits(const go_request& request, const search_plan
 void attach_play_table() { play_table.attach(transposition_memory.data(), transposition_memory.bytes()); }
 
 // The table "Hash" asks for, made and its pages touched at "isready" and "go", before any clock
-// runs: the largest power of two of entries that fits. A size beyond the machine's share, or memory
+// runs (with the network and its accumulators): the largest power of two of entries that fits. A size beyond the machine's share, or memory
 // the system refuses, keeps the table there is, which "Hash" then says again.
 void prepare_table() {
+    play::prepare_line(play_worker);
     if (hash_mib == table_made_for_mib) return;
     const size_t asked = size_t{static_cast<unsigned>(hash_mib)} << MIB_SHIFT;
     int bits = MIN_HASH_BITS;
