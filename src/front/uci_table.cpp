@@ -3,7 +3,9 @@
 
 #include "common/table_memory.h"
 #include "front/uci_output.h"
+#include "front/uci_playing_searcher.h"
 #include "front/uci_searchers.h"
+#include "play/line_moves.h"
 
 namespace uci_mode {
 
@@ -22,6 +24,7 @@ int table_made_for_mib = DEFAULT_HASH_MIB;
 
 // Made anew only when the size asked for changed.
 void prepare_table() {
+    play::prepare_line(playing_worker());
     if (hash_mib == table_made_for_mib) return;
     const size_t asked = size_t{static_cast<unsigned>(hash_mib)} << MIB_SHIFT;
     int bits = MIN_HASH_BITS;

@@ -22,7 +22,8 @@ static_assert((size_t{MIN_HASH_MIB} << MIB_SHIFT) >= (sizeof(hash_entry) << MIN_
 extern int hash_mib;
 
 // The table "Hash" asks for, made and its pages touched (at "isready" and "go", before any clock
-// runs): the largest power of two of entries that fits. A size beyond the machine's share, or memory
+// runs, with the network and its accumulators): the largest power of two of entries that fits. A size
+// beyond the machine's share, or memory
 // the system refuses, keeps the table there is, which "Hash" then says again.
 void prepare_table();
 

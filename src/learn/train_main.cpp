@@ -148,6 +148,7 @@ double train_epochs(const train_run& r, const learn::training_data& data, learn:
     const learn::training_settings& s = r.settings;
     double held_out = learn::mean_error(state, s, data, data.trained, data.positions.size());
     std::printf("epoch %d: held-out error %.6f\n", state.epochs_done, held_out);
+    std::fflush(stdout);
     while (state.epochs_done < s.epochs) {
         const auto start = std::chrono::steady_clock::now();
         const double trained = learn::train_epoch(state, s, data);

@@ -1,6 +1,8 @@
 // The lazily updated accumulator stack.
 #include "play/accumulator_stack.h"
 
+#include <cstring>
+
 namespace play {
 
 // The root's accumulator from the board.
@@ -10,6 +12,12 @@ void accumulator_stack::reset(const network_weights& w, const network_kernels& k
     top_ = 0;
     refresh_accumulator(w, k, entries_[0].values);
     entries_[0].computed = true;
+}
+
+// Every entry cleared, then the root made as a search starts it.
+void accumulator_stack::touch(const network_weights& w, const network_kernels& k) {
+    std::memset(static_cast<void*>(entries_), 0, sizeof entries_);
+    reset(w, k);
 }
 
 // The move's changes are read now, while the board shows them; the sums wait for an evaluation.

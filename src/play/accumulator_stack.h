@@ -14,6 +14,8 @@ class accumulator_stack {
 public:
     // Starts a line at the current position with network `w` and kernels `k`.
     void reset(const network_weights& w, const network_kernels& k);
+    // Writes every entry once (the root's from the board), so that no page is first met in a search.
+    void touch(const network_weights& w, const network_kernels& k);
     // After a move was made: one ply further, its changes noted.
     void push_move();
     // After a pass: one ply further with nothing changed.

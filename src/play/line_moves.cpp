@@ -12,4 +12,11 @@ void start_line(worker& w) {
     if (w.network != nullptr) w.accumulators.reset(*w.network, chosen_kernels());
 }
 
+// The network read now rather than at the first search; the stack's pages written once.
+void prepare_line(worker& w) {
+    if (w.evaluation != &NETWORK_EVALUATION) return;
+    const network_weights* network = network_in_use();
+    if (network != nullptr) w.accumulators.touch(*network, chosen_kernels());
+}
+
 }  // namespace play

@@ -11,6 +11,10 @@ namespace play {
 // makes the root's accumulators from the board.
 void start_line(worker& w);
 
+// Reads the network the worker will evaluate with and touches its accumulators' memory, so that a
+// search that follows starts at full speed (called before any clock runs).
+void prepare_line(worker& w);
+
 // Makes a legal move of the line.
 inline void play_move(worker& w, move m) {
     makemove(m);
