@@ -6,6 +6,8 @@
   illegal-move adjudication are left out of the score, a loss on time is a loss and a fault of the
   engine that lost it, and games of another pairing are refused;
 - the PGN names that tell two Keldra builds apart;
+- what fails the check CI runs: a game with a fault or left unscored, an engine cutechess-cli says
+  lacks what the match asks, a match that did not finish;
 - the calibration's joint fit of ratings: one result alone, a chain of results, a player with a
   perfect score, and errors that grow along a chain;
 - the opening suites (openings/*.epd): enough distinct positions, each a legal FEN of the ten-file
@@ -24,7 +26,7 @@ sys.path.insert(0, os.path.join(ROOT, "tools"))
 import calibrate_strength  # noqa: E402
 import engine_match  # noqa: E402
 from keldra_tools.checks import run_checks  # noqa: E402
-from keldra_tools.cutechess import MixedPairings, read_pgn, tally_games  # noqa: E402
+from keldra_tools.cutechess import MatchRun, MixedPairings, read_pgn, tally_games  # noqa: E402
 from keldra_tools.elo import (elo_with_error, likelihood_of_superiority, score_of_elo, sprt_bounds,  # noqa: E402
                               sprt_llr)
 from keldra_tools.fen import fen_problem  # noqa: E402
@@ -134,6 +136,25 @@ def build_names(failures):
         check(got == names, f"{engines} labelled {labels}: {got}, expected {names}", failures)
 
 
+def check_verdict(failures):
+    """The check fails on the faults and unscored games of the runs' PGNs, on a warning that an
+    engine lacks what the match asks, and on a match that did not finish; a clean match passes."""
+    games = []
+    for path in RUNS:
+        with open(path, encoding="utf-8") as f:
+            games += read_pgn(f.read())
+    clean = tally_games(read_pgn(OTHER_PAIRING))
+    unsupported = MatchRun(0, warnings={"Engine Keldra doesn't support variant gothic": 1})
+    for what, run, status, tally, fails in [
+            ("faults in the games", MatchRun(0), 0, tally_games(games), True),
+            ("an unsupported variant", unsupported, 0, clean, True),
+            ("an unfinished match", MatchRun(0), 1, clean, True),
+            ("no game in the PGN", MatchRun(0), 1, None, True),
+            ("a clean match", MatchRun(0), 0, clean, False)]:
+        got = engine_match.check_faults(run, status, tally)
+        check((got > 0) == fails, f"{what}: {got} faults counted", failures)
+
+
 def suite_problem(fen):
     """Why a suite line is no legal position of the ten-file board, or None."""
     problem = fen_problem(fen)
@@ -183,7 +204,8 @@ def calibration_fit(failures):
 
 def main():
     """Runs each group of checks and reports it."""
-    return run_checks([(g.__name__, g) for g in (elo_figures, pgn_merge, build_names, calibration_fit, opening_suites)])
+    groups = (elo_figures, pgn_merge, build_names, check_verdict, calibration_fit, opening_suites)
+    return run_checks([(g.__name__, g) for g in groups])
 
 
 if __name__ == "__main__":
