@@ -77,7 +77,7 @@ xboard-match: build
 # Many fast-clock games against Fairy-Max over the xboard protocol, counting every kind of failure.
 SOAK_GAMES ?= 100
 soak: build
-	python3 tools/soak.py --games $(SOAK_GAMES)
+	python3 tests/soak/soak.py --games $(SOAK_GAMES)
 
 # Keldra over UCI against Fairy-Max and a handicapped Fairy-Stockfish under cutechess-cli, gothic and
 # capablanca; prints the scores, writes PGNs to build/cutechess/, fails on any fault:
@@ -188,16 +188,16 @@ tune-smoke:
 # Coverage-guided fuzzing of console, xboard and UCI sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300
 fuzz:
-	bash tools/libfuzz.sh --seconds $(FUZZ_SECONDS)
+	bash tests/fuzz/libfuzz.sh --seconds $(FUZZ_SECONDS)
 
 # Every saved fuzz input and seed run once through the fuzz targets.
 fuzz-smoke:
-	bash tools/libfuzz.sh --smoke
+	bash tests/fuzz/libfuzz.sh --smoke
 
 # Random scripted console and xboard sessions against the sanitized engine, with move listings
 # compared to Fairy-Stockfish's: make fuzz-sessions SEED=7
 fuzz-sessions:
-	python3 tools/session_fuzz.py --seed $(SEED)
+	python3 tests/fuzz/session_fuzz.py --seed $(SEED)
 
 # The whole test suite again, built with the address and undefined-behaviour sanitizers.
 ASAN_DIR := build-asan

@@ -25,7 +25,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 import calibrate_strength  # noqa: E402
 import engine_match  # noqa: E402
-from keldra_tools.checks import run_checks  # noqa: E402
+from checks import run_checks  # noqa: E402
 from keldra_tools.cutechess import MatchRun, MixedPairings, read_pgn, tally_games  # noqa: E402
 from keldra_tools.elo import (elo_with_error, likelihood_of_superiority, score_of_elo, sprt_bounds,  # noqa: E402
                               sprt_llr)

@@ -6,7 +6,7 @@ import os
 import subprocess
 import sys
 
-from ..peers import ROOT, SANITIZED_KELDRA as ENGINE, SANITIZER_BUILD_DIR as BUILD_DIR
+from keldra_tools.peers import ROOT, SANITIZED_KELDRA as ENGINE, SANITIZER_BUILD_DIR as BUILD_DIR
 
 CMAKE_FLAGS = [
     "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
