@@ -120,8 +120,8 @@ strength-merge:
 
 # The Elo scale of the strength levels (Skill Level, UCI_Elo): matches at 10+0.1 of Fairy-Max (2000),
 # Sjaak II and Fairy-Stockfish at Skill Levels, then of a copy of build/keldra at CALIBRATE_LEVELS
-# against them, with 4 games at once; writes src/play/skill_calibration.h and the README's table
-# (rebuild afterwards). Takes hours; a rerun plays only the games missing from build/calibration/.
+# against them, with 4 games at once; writes src/play/skill_calibration.h and adds the table at the
+# top of doc/results.md (rebuild afterwards). Takes hours; a rerun plays only the games missing from build/calibration/.
 CALIBRATE_GAMES ?= 80
 CALIBRATE_LEVELS ?= 0 5 10 15 18
 calibrate: build

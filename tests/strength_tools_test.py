@@ -10,6 +10,8 @@
   lacks what the match asks, a match that did not finish;
 - the calibration's joint fit of ratings: one result alone, a chain of results, a player with a
   perfect score, and errors that grow along a chain;
+- the calibration's record: doc/results.md has the line below which its table goes, and a new
+  table goes above the older entries, which stay;
 - the opening suites (openings/*.epd): enough distinct positions, each a legal FEN of the ten-file
   board with one king a side and the side not to move not in check.
 
@@ -202,9 +204,20 @@ def calibration_fit(failures):
     check(2600 < fitted["D"][0] < 3000, f"a perfect score of 50 games: {fitted['D'][0]}", failures)
 
 
+def calibration_record(failures):
+    """doc/results.md takes the calibration's entry (hours of matches end in writing it), newest first."""
+    with open(calibrate_strength.RESULTS, encoding="utf-8") as f:
+        check(calibrate_strength.NEWEST_MARK in f.read(), "doc/results.md lacks the line of the newest entry", failures)
+    older = f"# Results\n\n{calibrate_strength.NEWEST_MARK}\n\n## Older entry\n\ntext\n"
+    once = calibrate_strength.with_newest_entry(older, ["## New", "", "table"])
+    twice = calibrate_strength.with_newest_entry(once, ["## Newer"])
+    order = [twice.find(heading) for heading in (calibrate_strength.NEWEST_MARK, "## Newer", "## New\n", "## Older")]
+    check(-1 not in order and order == sorted(order), f"entries out of order:\n{twice}", failures)
+
+
 def main():
     """Runs each group of checks and reports it."""
-    groups = (elo_figures, pgn_merge, build_names, check_verdict, calibration_fit, opening_suites)
+    groups = (elo_figures, pgn_merge, build_names, check_verdict, calibration_fit, calibration_record, opening_suites)
     return run_checks([(g.__name__, g) for g in groups])
 
 

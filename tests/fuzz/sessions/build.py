@@ -16,7 +16,7 @@ CMAKE_FLAGS = [
 
 def ensure_build(jobs):
     """Builds the engine with the sanitizers when a source is newer than the binary."""
-    sources = glob.glob(os.path.join(ROOT, "src", "*")) + [os.path.join(ROOT, "CMakeLists.txt")]
+    sources = glob.glob(os.path.join(ROOT, "src", "**", "*"), recursive=True) + [os.path.join(ROOT, "CMakeLists.txt")]
     newest = max(os.path.getmtime(p) for p in sources)
     if os.path.exists(ENGINE) and os.path.getmtime(ENGINE) >= newest:
         return
