@@ -310,8 +310,8 @@ def check_faults(run, status, tally):
     """What fails a check match: each game with a fault or left unscored, each warning that an engine
     does not support what the match asks, and a match that did not finish."""
     unsupported = sum(count for warning, count in run.warnings.items() if UNSUPPORTED in warning)
-    games = sum(tally.faults.values()) + sum(tally.left_out.values()) if tally else 0
-    return status + games + unsupported
+    spoilt = sum(tally.faults.values()) + sum(tally.left_out.values()) if tally else 0
+    return status + spoilt + unsupported
 
 
 def check_matches(args):
