@@ -70,11 +70,6 @@ perft-bench: build
 search-bench: build
 	python3 tools/search_bench.py $(BASELINE_OPTION)
 
-# A longer match against Fairy-Max over the xboard protocol; prints the score.
-GAMES ?= 20
-match: build
-	python3 tools/match.py --games $(GAMES)
-
 # Two games refereed by the xboard program itself, run headless; writes a PGN.
 xboard-match: build
 	bash tools/xboard_match.sh
@@ -82,22 +77,30 @@ xboard-match: build
 # Many fast-clock games against Fairy-Max over the xboard protocol, counting every kind of failure.
 SOAK_GAMES ?= 100
 soak: build
-	python3 tools/soak.py --games $(SOAK_GAMES)
+	python3 tests/soak/soak.py --games $(SOAK_GAMES)
 
 # Keldra over UCI against Fairy-Max and a handicapped Fairy-Stockfish under cutechess-cli, gothic and
-# capablanca; prints the scores, writes PGNs to build/cutechess/: make cutechess-match CC_GAMES=100
+# capablanca; prints the scores, writes PGNs to build/cutechess/, fails on any fault:
+# make cutechess-match CC_GAMES=100
 CC_GAMES ?= 20
 CC_TC ?= 10+0.1
 # cutechess-cli: $CUTECHESS_CLI, else on the PATH, else built once from $CUTECHESS_SOURCE (README).
 CUTECHESS_LOOKUP := bash tools/cutechess_cli.sh
 cutechess-match: build
 	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
-	  CUTECHESS_CLI=$$cutechess python3 tools/cutechess_match.py --games $(CC_GAMES) --tc $(CC_TC)
+	  CUTECHESS_CLI=$$cutechess python3 tools/engine_match.py check --games $(CC_GAMES) --tc $(CC_TC)
 
 # The short cutechess-cli check of CI: four games against Fairy-Max; fails on any fault.
 cutechess-check: build
 	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
-	  CUTECHESS_CLI=$$cutechess python3 tools/cutechess_match.py --quick --concurrency 2
+	  CUTECHESS_CLI=$$cutechess python3 tools/engine_match.py check --quick --concurrency 2
+
+# A longer match of gothic against Fairy-Max alone, the same way: make match GAMES=20
+GAMES ?= 20
+match: build
+	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
+	  CUTECHESS_CLI=$$cutechess python3 tools/engine_match.py check --opponents fairymax --variants gothic \
+	    --games $(GAMES)
 
 # The opening suites openings/gothic.epd and openings/capablanca.epd, balanced by Fairy-Stockfish,
 # remade from a seed with 4 engine processes: make openings SEED=1
@@ -117,15 +120,15 @@ strength-merge:
 
 # The Elo scale of the strength levels (Skill Level, UCI_Elo): matches at 10+0.1 of Fairy-Max (2000),
 # Sjaak II and Fairy-Stockfish at Skill Levels, then of a copy of build/keldra at CALIBRATE_LEVELS
-# against them, with 4 games at once; writes src/play/skill_calibration.h and the README's table
-# (rebuild afterwards). Takes hours; a rerun plays only the games missing from build/calibration/.
+# against them, with 4 games at once; writes src/play/skill_calibration.h and adds the table at the
+# top of doc/results.md (rebuild afterwards). Takes hours; a rerun plays only the games missing from build/calibration/.
 CALIBRATE_GAMES ?= 80
 CALIBRATE_LEVELS ?= 0 5 10 15 18
 calibrate: build
-	bash $(CUTECHESS_BUILD) >/dev/null
 	mkdir -p $(BUILD_DIR)/calibration
 	cp $(BUILD_DIR)/keldra $(BUILD_DIR)/calibration/keldra
-	python3 tools/calibrate_strength.py --engine $(BUILD_DIR)/calibration/keldra --games $(CALIBRATE_GAMES) \
+	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
+	  CUTECHESS_CLI=$$cutechess python3 tools/calibrate_strength.py --engine $(BUILD_DIR)/calibration/keldra --games $(CALIBRATE_GAMES) \
 	  --levels $(CALIBRATE_LEVELS) --concurrency 4 --write \
 	  --build "Keldra at commit $$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- src || echo ' with changes to src')"
 
@@ -212,16 +215,16 @@ train-smoke:
 # Coverage-guided fuzzing of console, xboard and UCI sessions (libFuzzer, sanitizers): make fuzz FUZZ_SECONDS=1800
 FUZZ_SECONDS ?= 300
 fuzz:
-	bash tools/libfuzz.sh --seconds $(FUZZ_SECONDS)
+	bash tests/fuzz/libfuzz.sh --seconds $(FUZZ_SECONDS)
 
 # Every saved fuzz input and seed run once through the fuzz targets.
 fuzz-smoke:
-	bash tools/libfuzz.sh --smoke
+	bash tests/fuzz/libfuzz.sh --smoke
 
 # Random scripted console and xboard sessions against the sanitized engine, with move listings
 # compared to Fairy-Stockfish's: make fuzz-sessions SEED=7
 fuzz-sessions:
-	python3 tools/session_fuzz.py --seed $(SEED)
+	python3 tests/fuzz/session_fuzz.py --seed $(SEED)
 
 # The whole test suite again, built with the address and undefined-behaviour sanitizers.
 ASAN_DIR := build-asan

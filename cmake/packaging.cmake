@@ -36,7 +36,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 install(TARGETS keldra RUNTIME DESTINATION ${KELDRA_INSTALL_BINDIR})
 install(FILES books/book_ambrel_white.txt books/book_ambrel_black.txt DESTINATION ${KELDRA_INSTALL_DATADIR})
-install(FILES README.md DESTINATION ${KELDRA_INSTALL_DOCDIR})
+install(FILES README.md doc/results.md DESTINATION ${KELDRA_INSTALL_DOCDIR})
 
 # The xboard engine registration: the engine command (a plain name where the program lands on the
 # user's PATH, as in the Debian package), its protocol and the variant it plays in that protocol.

@@ -6,8 +6,12 @@
   illegal-move adjudication are left out of the score, a loss on time is a loss and a fault of the
   engine that lost it, and games of another pairing are refused;
 - the PGN names that tell two Keldra builds apart;
+- what fails the check CI runs: a game with a fault or left unscored, an engine cutechess-cli says
+  lacks what the match asks, a match that did not finish;
 - the calibration's joint fit of ratings: one result alone, a chain of results, a player with a
   perfect score, and errors that grow along a chain;
+- the calibration's record: doc/results.md has the line below which its table goes, and a new
+  table goes above the older entries, which stay;
 - the opening suites (openings/*.epd): enough distinct positions, each a legal FEN of the ten-file
   board with one king a side and the side not to move not in check.
 
@@ -23,8 +27,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tools"))
 import calibrate_strength  # noqa: E402
 import engine_match  # noqa: E402
-from keldra_tools.checks import run_checks  # noqa: E402
-from keldra_tools.cutechess import MixedPairings, read_pgn, tally_games  # noqa: E402
+from checks import run_checks  # noqa: E402
+from keldra_tools.cutechess import MatchRun, MixedPairings, read_pgn, tally_games  # noqa: E402
 from keldra_tools.elo import (elo_with_error, likelihood_of_superiority, score_of_elo, sprt_bounds,  # noqa: E402
                               sprt_llr)
 from keldra_tools.fen import fen_problem  # noqa: E402
@@ -134,6 +138,25 @@ def build_names(failures):
         check(got == names, f"{engines} labelled {labels}: {got}, expected {names}", failures)
 
 
+def check_verdict(failures):
+    """The check fails on the faults and unscored games of the runs' PGNs, on a warning that an
+    engine lacks what the match asks, and on a match that did not finish; a clean match passes."""
+    games = []
+    for path in RUNS:
+        with open(path, encoding="utf-8") as f:
+            games += read_pgn(f.read())
+    clean = tally_games(read_pgn(OTHER_PAIRING))
+    unsupported = MatchRun(0, warnings={"Engine Keldra doesn't support variant gothic": 1})
+    for what, run, status, tally, fails in [
+            ("faults in the games", MatchRun(0), 0, tally_games(games), True),
+            ("an unsupported variant", unsupported, 0, clean, True),
+            ("an unfinished match", MatchRun(0), 1, clean, True),
+            ("no game in the PGN", MatchRun(0), 1, None, True),
+            ("a clean match", MatchRun(0), 0, clean, False)]:
+        got = engine_match.check_faults(run, status, tally)
+        check((got > 0) == fails, f"{what}: {got} faults counted", failures)
+
+
 def suite_problem(fen):
     """Why a suite line is no legal position of the ten-file board, or None."""
     problem = fen_problem(fen)
@@ -181,9 +204,21 @@ def calibration_fit(failures):
     check(2600 < fitted["D"][0] < 3000, f"a perfect score of 50 games: {fitted['D'][0]}", failures)
 
 
+def calibration_record(failures):
+    """doc/results.md takes the calibration's entry (hours of matches end in writing it), newest first."""
+    with open(calibrate_strength.RESULTS, encoding="utf-8") as f:
+        check(calibrate_strength.NEWEST_MARK in f.read(), "doc/results.md lacks the line of the newest entry", failures)
+    older = f"# Results\n\n{calibrate_strength.NEWEST_MARK}\n\n## Older entry\n\ntext\n"
+    once = calibrate_strength.with_newest_entry(older, ["## New", "", "table"])
+    twice = calibrate_strength.with_newest_entry(once, ["## Newer"])
+    order = [twice.find(heading) for heading in (calibrate_strength.NEWEST_MARK, "## Newer", "## New\n", "## Older")]
+    check(-1 not in order and order == sorted(order), f"entries out of order:\n{twice}", failures)
+
+
 def main():
     """Runs each group of checks and reports it."""
-    return run_checks([(g.__name__, g) for g in (elo_figures, pgn_merge, build_names, calibration_fit, opening_suites)])
+    groups = (elo_figures, pgn_merge, build_names, check_verdict, calibration_fit, calibration_record, opening_suites)
+    return run_checks([(g.__name__, g) for g in groups])
 
 
 if __name__ == "__main__":

@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
-from keldra_tools.checks import run_checks  # noqa: E402
+from checks import run_checks  # noqa: E402
 from keldra_tools.peers import KELDRA  # noqa: E402
 from keldra_tools.process import EmptyFolder, EngineFault, LineProcess, exit_on_sigterm  # noqa: E402
 from keldra_tools.uci_client import UciClient  # noqa: E402

@@ -16,7 +16,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools"))
-from keldra_tools import game as xg  # noqa: E402
+import game_loop as xg  # noqa: E402
 from keldra_tools.peers import BOOK_DIR, KELDRA  # noqa: E402
 from keldra_tools.process import EngineFault, exit_on_sigterm  # noqa: E402
 from keldra_tools.uci_client import FairyStockfish  # noqa: E402

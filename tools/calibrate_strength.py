@@ -30,8 +30,8 @@ games a pairing still lacks, so an interrupted calibration goes on where it stop
 folder (or one pairing's files) to measure afresh, for example the Keldra levels after the engine
 got stronger. Calibrate a copy of the binary (--engine), not the build folder's, when you go on
 building meanwhile. --write puts the levels' table into src/play/skill_calibration.h (the engine's
-UCI_Elo range and its interpolation between levels) and into README.md between its calibration
-markers; rebuild afterwards.
+UCI_Elo range and its interpolation between levels) and adds the whole table, with the command
+that measured it, as the newest entry of doc/results.md; rebuild afterwards.
 """
 
 import argparse
@@ -57,9 +57,9 @@ REMATCH_GAP = 150  # Elo
 MAX_OPPONENTS = 3
 CALIBRATION_DIR = os.path.join(ROOT, "build", "calibration")
 HEADER = os.path.join(ROOT, "src", "play", "skill_calibration.h")
-README = os.path.join(ROOT, "README.md")
-README_BEGIN = "<!-- calibration table: written by tools/calibrate_strength.py --write -->"
-README_END = "<!-- end of the calibration table -->"
+RESULTS = os.path.join(ROOT, "doc", "results.md")
+# The line of doc/results.md below which the newest entry goes.
+NEWEST_MARK = "<!-- newest first: each measurement adds its entry below this line -->"
 MATCH_TOOL = os.path.join(ROOT, "tools", "engine_match.py")
 ELO_SCALE = 400.0
 SLOPE = math.log(10) / ELO_SCALE  # of the log-likelihood per Elo
@@ -162,6 +162,11 @@ def engine_arguments(name, side, engine):
     return engine, [f"--name-{side}", f"level{level}"] + options
 
 
+def shown_command(words):
+    """A Python tool's command line as a shell takes it in the checkout: absolute paths made relative."""
+    return "python3 " + " ".join(shlex.quote(os.path.relpath(w, ROOT) if os.path.isabs(w) else w) for w in words)
+
+
 def play_pairing(first, second, games, args):
     """Plays the games the pairing still lacks (in a new PGN part); its games then."""
     missing = games - len(pairing_games(first, second))
@@ -173,8 +178,7 @@ def play_pairing(first, second, games, args):
         cmd = [sys.executable, MATCH_TOOL, "play", program_a, program_b, *settings_a, *settings_b,
                "--games", str(missing), "--concurrency", str(args.concurrency), "--tc", args.tc,
                "--openings", "start", "--pgn", pgn]
-        print("$ python3 " + " ".join(shlex.quote(os.path.relpath(w, ROOT) if os.path.isabs(w) else w)
-                                      for w in cmd[1:]), flush=True)
+        print("$ " + shown_command(cmd[1:]), flush=True)
         subprocess.run(cmd, check=False)
     return pairing_games(first, second)
 
@@ -391,7 +395,7 @@ inline constexpr int SKILL_CALIBRATION_POINTS = sizeof SKILL_CALIBRATION / sizeo
 
 
 def table_lines(levels, ratings, points, provenance):
-    """The README's calibration table in Markdown."""
+    """The calibration table in Markdown."""
     lines = [f"Measured {provenance}.", "",
              "| player | Elo | 95 % error | games | results (wins, losses, draws) |", "|---|---|---|---|---|"]
     for player in [ANCHOR, *REFERENCE_PLAYERS]:
@@ -407,13 +411,26 @@ def table_lines(levels, ratings, points, provenance):
     return lines
 
 
-def write_readme(lines):
-    """The calibration table into README.md between its markers."""
-    with open(README, encoding="utf-8") as f:
+def results_entry(build, lines, command):
+    """The entry of doc/results.md for a calibration: a heading naming the build, the table and the
+    command that measured it."""
+    return [f"## Strength levels: {build}", "", *lines, "", "    " + command]
+
+
+def with_newest_entry(text, entry):
+    """doc/results.md's text with an entry added above all the others."""
+    at = text.index(NEWEST_MARK) + len(NEWEST_MARK)
+    return text[:at] + "\n\n" + "\n".join(entry) + text[at:]
+
+
+def write_results(entry):
+    """The entry into doc/results.md as its newest."""
+    with open(RESULTS, encoding="utf-8") as f:
         text = f.read()
-    begin, end = text.index(README_BEGIN) + len(README_BEGIN), text.index(README_END)
-    with open(README, "w", encoding="utf-8") as f:
-        f.write(text[:begin] + "\n" + "\n".join(lines) + "\n" + text[end:])
+    with open(RESULTS, "w", encoding="utf-8") as f:
+        f.write(with_newest_entry(text, entry))
+
+
 
 
 def main():
@@ -426,7 +443,7 @@ def main():
     parser.add_argument("--tc", default=DEFAULT_TC)
     parser.add_argument("--levels", type=int, nargs="+", default=list(DEFAULT_LEVELS))
     parser.add_argument("--references-only", action="store_true", help="rate the references and stop")
-    parser.add_argument("--write", action="store_true", help="write the header and the README table")
+    parser.add_argument("--write", action="store_true", help="write the header and the newest entry of doc/results.md")
     parser.add_argument("--build", help="what the engine is, for the provenance (default: the commit of the tree)")
     args = parser.parse_args()
     args.engine = os.path.abspath(args.engine)
@@ -441,14 +458,15 @@ def main():
     points = monotone(levels, ratings)
     games = sum(len(pairing_games(a.name, b.name)) for a, b in REFERENCE_MATCHES) + \
         sum(ratings[keldra_name(level)].games for level in levels)
-    provenance = (f"{datetime.date.today().isoformat()}, {args.build or build_description()}, {games} games at "
+    build = args.build or build_description()
+    provenance = (f"{datetime.date.today().isoformat()}, {build}, {games} games at "
                   f"{args.tc} from the start position, concurrency {args.concurrency}")
     lines = table_lines(levels, ratings, points, provenance)
     print("\n".join(lines))
     if args.write:
         write_header(points, provenance)
-        write_readme(lines)
-        print(f"written: {os.path.relpath(HEADER, ROOT)}, README.md; rebuild the engine")
+        write_results(results_entry(build, lines, shown_command(sys.argv)))
+        print(f"written: {os.path.relpath(HEADER, ROOT)}, {os.path.relpath(RESULTS, ROOT)}; rebuild the engine")
     return 0
 
 

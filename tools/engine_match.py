@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""A match of two engines under cutechess-cli, summed up as score, Elo, LOS, SPRT and faults.
+"""Matches of engines under cutechess-cli, summed up as score, Elo, LOS, SPRT and faults.
 
     python3 tools/engine_match.py play A B [--games 100 | --sprt ELO0 ELO1 [ALPHA BETA]] [options]
     python3 tools/engine_match.py merge RUN.pgn... [--player NAME] [--sprt ELO0 ELO1 [ALPHA BETA]]
+    python3 tools/engine_match.py check [--quick] [--games 20] [--tc 10+0.1] [--engine build/keldra]
+                                        [--variants gothic,capablanca] [--opponents fairymax,fairy-stockfish]
 
 play: A and B are each a Keldra build given by its path (build/keldra, old/keldra) or one of
 the peers fairy-stockfish, fairymax, sjaakii. Per engine, with -a for A and -b for B:
@@ -37,6 +39,13 @@ logistic Elo difference with its 95 % error bar from the trinomial variance of t
 the SPRT when asked, the faults per engine (illegal moves, time forfeits, disconnections, stalls)
 and cutechess-cli's warnings. The exit status is 1 when cutechess-cli fails or plays fewer games
 than asked without an SPRT verdict, 2 for bad arguments or PGN files of different pairings.
+
+check: a Keldra build over UCI against its sparring partners, Fairy-Max and Fairy-Stockfish at Skill
+Level 3, in gothic and capablanca, from the start position and without adjudication, one match a
+pairing, each into build/cutechess/VARIANT-OPPONENT.pgn (made anew). It fails (exit status 1) when
+any game ends in a fault or unscored, cutechess-cli says an engine does not support what the match
+asks, or a match does not finish. --quick is the short check CI runs: four games of gothic against
+Fairy-Max at 5+0.05.
 """
 
 import argparse
@@ -49,7 +58,7 @@ from keldra_tools.cutechess import (KELDRA_NAME, PEER_ENTRIES, SCORE, SPRT_LINE,
                                     MixedPairings, keldra_entry, peer_entry, play, read_pgn, tally_games)
 from keldra_tools.elo import (DEFAULT_ALPHA, DEFAULT_BETA, elo_with_error, likelihood_of_superiority,
                               score, sprt_bounds, sprt_llr, sprt_verdict)
-from keldra_tools.peers import ROOT, have, install_hint, opening_suite, peer_path
+from keldra_tools.peers import KELDRA, ROOT, have, install_hint, opening_suite, peer_path
 
 DEFAULT_TC = "10+0.1"
 DEFAULT_GAMES = 100
@@ -62,6 +71,14 @@ MATCH_DIR = os.path.join(ROOT, "build", "matches")
 PROGRESS_EVERY = 10  # games between the progress lines printed
 SEED_RANGE = 1 << 31
 SIDES = ("a", "b")
+CHECK_DIR = os.path.join(ROOT, "build", "cutechess")
+CHECK_GAMES = 20
+CHECK_VARIANTS = ("gothic", "capablanca")
+# The check's sparring partners and their settings: Fairy-Max as it is, Fairy-Stockfish weakened.
+CHECK_OPPONENTS = {"fairymax": [], "fairy-stockfish": ["option.Skill Level=3"]}
+QUICK_GAMES = 4
+QUICK_TC = "5+0.05"
+UNSUPPORTED = "doesn't support"  # in cutechess-cli's warning that an engine lacks what the match asks
 
 
 def engine_names(programs, labels):
@@ -111,6 +128,12 @@ def missing_programs(programs):
     needed = ["cutechess-cli"] + [program for program in programs if program in PEER_ENTRIES]
     missing = [name for name in needed if not have(peer_path(name))]
     return missing + [program for program in programs if program not in PEER_ENTRIES and not have(program)]
+
+
+def refusal_of_missing(missing):
+    """The line that names the missing programs, with how to provide the peers among them."""
+    peers = [name for name in missing if name in PEER_ENTRIES or name == "cutechess-cli"]
+    return f"missing: {', '.join(missing)}" + (f" ({install_hint(peers)})" if peers else "")
 
 
 def adjudication(args):
@@ -191,8 +214,7 @@ def match_plan(args):
     programs = [args.a, args.b]
     missing = missing_programs(programs)
     if missing:
-        peers = [name for name in missing if name in PEER_ENTRIES or name == "cutechess-cli"]
-        raise Refused(f"missing: {', '.join(missing)}" + (f" ({install_hint(peers)})" if peers else ""))
+        raise Refused(refusal_of_missing(missing))
     names = engine_names(programs, [args.name_a, args.name_b])
     sprt = sprt_test(args.sprt)
     args.seed = args.seed if args.seed is not None else int(time.time()) % SEED_RANGE
@@ -211,15 +233,18 @@ def match_plan(args):
 
 
 def outcome(plan, run):
-    """Prints the summary of a match played; its exit status."""
+    """Prints the summary of a match played: (its exit status, the tally of its games or None)."""
     print(f"PGN: {os.path.relpath(plan.pgn)}")
-    games = []
+    games, tally = [], None
     if os.path.exists(plan.pgn):
         with open(plan.pgn, encoding="utf-8") as f:
             games = read_pgn(f.read())
     if games:
-        for line in summary(tally_games(games, plan.first.name), plan.sprt):
+        tally = tally_games(games, plan.first.name)
+        for line in summary(tally, plan.sprt):
             print(line)
+    for ending, count in sorted(run.endings.items()):
+        print(f"    {count:4d}  {ending}")
     if plan.sprt and run.sprt:
         llr, lower, upper, verdict = run.sprt
         print(f"  cutechess-cli SPRT: llr {llr:g} in [{lower:g}, {upper:g}], {verdict or 'no verdict'}")
@@ -227,11 +252,11 @@ def outcome(plan, run):
         print(f"  cutechess-cli warning ({count}x): {warning}")
     if run.exit_status != 0:
         print(f"cutechess-cli exit status {run.exit_status}")
-        return 1
+        return 1, tally
     if run.finished < plan.games and not (plan.sprt and run.sprt and run.sprt[3]):
         print(f"only {run.finished} of {plan.games} games finished")
-        return 1
-    return 0
+        return 1, tally
+    return 0, tally
 
 
 def play_match(args):
@@ -247,7 +272,7 @@ def play_match(args):
     print(f"{plan.variant}, {plan.games} games at most, concurrency {plan.concurrency}, openings: {openings_note}")
     print(f"adjudication: {' '.join(plan.adjudication) or 'none'}", flush=True)
     run = play(plan, log=print if args.verbose else progress_printer(plan.sprt is not None))
-    return outcome(plan, run)
+    return outcome(plan, run)[0]
 
 
 def merge_runs(args):
@@ -267,10 +292,73 @@ def merge_runs(args):
     return 0
 
 
+def check_pairings(args):
+    """The (variant, opponent) of each match of a check."""
+    if args.quick:
+        return [("gothic", "fairymax")]
+    return [(variant, opponent) for opponent in args.opponents for variant in args.variants]
+
+
+def check_plan(args, variant, opponent, games, control):
+    """The planned match of a check against one opponent in one variant."""
+    each = [f"tc={control}"]
+    return MatchPlan(variant, keldra_entry(args.engine, each), peer_entry(opponent, CHECK_OPPONENTS[opponent] + each),
+                     games, args.concurrency, os.path.join(CHECK_DIR, f"{variant}-{PEER_ENTRIES[opponent][0]}.pgn"))
+
+
+def check_faults(run, status, tally):
+    """What fails a check match: each game with a fault or left unscored, each warning that an engine
+    does not support what the match asks, and a match that did not finish."""
+    unsupported = sum(count for warning, count in run.warnings.items() if UNSUPPORTED in warning)
+    spoilt = sum(tally.faults.values()) + sum(tally.left_out.values()) if tally else 0
+    return status + spoilt + unsupported
+
+
+def check_matches(args):
+    """Plays the check's matches; exit status 1 on any fault."""
+    pairings = check_pairings(args)
+    missing = missing_programs([args.engine, *sorted({opponent for _, opponent in pairings})])
+    if missing:
+        print(refusal_of_missing(missing))
+        return 1
+    os.makedirs(CHECK_DIR, exist_ok=True)
+    games, control = (QUICK_GAMES, QUICK_TC) if args.quick else (args.games, args.tc)
+    faults = 0
+    for variant, opponent in pairings:
+        plan = check_plan(args, variant, opponent, games, control)
+        if os.path.exists(plan.pgn):
+            os.remove(plan.pgn)  # cutechess-cli would add to it
+        print(f"{variant}: {plan.first.name} vs {plan.second.name}, {games} games at {control}, "
+              f"concurrency {plan.concurrency}", flush=True)
+        run = play(plan, log=print if args.verbose else None)
+        faults += check_faults(run, *outcome(plan, run))
+    print("no faults" if faults == 0 else f"{faults} faults")
+    return 1 if faults else 0
+
+
 def add_sprt_argument(parser):
-    """The --sprt option, shared by both commands."""
+    """The --sprt option of play and merge."""
     parser.add_argument("--sprt", type=float, nargs="+", metavar="X",
                         help=f"ELO0 ELO1 [ALPHA BETA], alpha and beta {DEFAULT_ALPHA} by default")
+
+
+def add_run_arguments(parser):
+    """The options of play and check on how cutechess-cli runs the games."""
+    parser.add_argument("--concurrency", type=int, default=max(1, (os.cpu_count() or 2) // 2),
+                        help="games at once (default: half the cores)")
+    parser.add_argument("--verbose", action="store_true", help="print cutechess-cli's output as it comes")
+
+
+def names_of(choices):
+    """An argument type: a comma-separated list of some of the choices."""
+    def names(text):
+        """The list, or the error naming a word that is no choice."""
+        listed = text.split(",")
+        wrong = [name for name in listed if name not in choices]
+        if wrong:
+            raise argparse.ArgumentTypeError(f"{', '.join(wrong)}: not one of {', '.join(choices)}")
+        return listed
+    return names
 
 
 def parse_arguments(argv):
@@ -298,17 +386,27 @@ def parse_arguments(argv):
         match.add_argument(f"--name-{side}", metavar="LABEL", help=f"label of engine {side.upper()} in the PGN")
     match.add_argument("--openings", help=f"EPD file, or {START_POSITION!r} (default: openings/VARIANT.epd)")
     match.add_argument("--seed", type=int, help="cutechess-cli's random seed (default: from the clock)")
-    match.add_argument("--concurrency", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     match.add_argument("--no-adjudication", action="store_true", help="no draw or resign adjudication")
     match.add_argument("--maxmoves", type=int, default=0, help="draw after this many full moves (0: never)")
     match.add_argument("--pgn", help="the PGN to write (default: a new file under build/matches/)")
-    match.add_argument("--verbose", action="store_true", help="print cutechess-cli's output as it comes")
+    add_run_arguments(match)
     merge = commands.add_parser("merge", help="sum up PGN files of one pairing")
     merge.add_argument("pgn_files", nargs="+", metavar="PGN")
     merge.add_argument("--player", help="whose score (default: a Keldra, else the first game's white)")
     add_sprt_argument(merge)
+    check = commands.add_parser("check", help="Keldra against its sparring partners; fails on any fault")
+    check.add_argument("--engine", default=KELDRA, help="the Keldra build (default build/keldra)")
+    check.add_argument("--games", type=int, default=CHECK_GAMES, help=f"games a match (default {CHECK_GAMES})")
+    check.add_argument("--tc", default=DEFAULT_TC, help=f"cutechess-cli's tc= form (default {DEFAULT_TC})")
+    check.add_argument("--variants", type=names_of(CHECK_VARIANTS), default=list(CHECK_VARIANTS),
+                       help="comma-separated, of: " + ", ".join(CHECK_VARIANTS))
+    check.add_argument("--opponents", type=names_of(tuple(CHECK_OPPONENTS)), default=list(CHECK_OPPONENTS),
+                       help="comma-separated, of: " + ", ".join(CHECK_OPPONENTS))
+    check.add_argument("--quick", action="store_true",
+                       help=f"{QUICK_GAMES} games of gothic against Fairy-Max at {QUICK_TC}")
+    add_run_arguments(check)
     args = parser.parse_args(argv)
-    if args.sprt and len(args.sprt) not in (2, 4):
+    if getattr(args, "sprt", None) and len(args.sprt) not in (2, 4):
         parser.error("--sprt takes ELO0 ELO1 [ALPHA BETA]")
     for side in SIDES if args.command == "play" else ():
         for option in getattr(args, f"option_{side}"):
@@ -320,7 +418,7 @@ def parse_arguments(argv):
 def main(argv=None):
     """Runs the command."""
     args = parse_arguments(argv)
-    return play_match(args) if args.command == "play" else merge_runs(args)
+    return {"play": play_match, "merge": merge_runs, "check": check_matches}[args.command](args)
 
 
 if __name__ == "__main__":

@@ -23,8 +23,8 @@ extern int hash_mib;
 
 // The table "Hash" asks for, made and its pages touched (at "isready" and "go", before any clock
 // runs, with the network and its accumulators): the largest power of two of entries that fits. A size
-// beyond the machine's share, or memory
-// the system refuses, keeps the table there is, which "Hash" then says again.
+// beyond the machine's share, or memory the system refuses, keeps the table there is, which "Hash"
+// then says again.
 void prepare_table();
 
 }  // namespace uci_mode

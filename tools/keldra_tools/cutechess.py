@@ -1,11 +1,7 @@
 """Matches run by cutechess-cli, the tournament manager, and what its report and PGN say about them.
 
-    result = run_match(Pairing("gothic", fairy_max()), games=4, control="5+0.05", concurrency=2,
-                       pgn="build/cutechess/quick.pgn")
-    print(result.summary()); faults = result.faults
-
     plan = MatchPlan("gothic", keldra_entry(KELDRA), peer_entry("fairy-stockfish"), games=10, ...)
-    run = play(plan)                      # cutechess-cli's output lines, SPRT line and exit status
+    run = play(plan)                      # the games finished, their endings, SPRT line, warnings, exit status
     tally = tally_games(read_pgn(text))   # wins, losses, draws, faults, games left out
 
 A game counts as a fault when cutechess-cli ends it for an illegal move (made, or wrongly claimed
@@ -61,16 +57,6 @@ class EngineEntry:
     options: list
 
 
-def fairy_max():
-    """Fairy-Max over the xboard protocol."""
-    return peer_entry("fairymax")
-
-
-def fairy_stockfish(skill):
-    """Fairy-Stockfish over UCI at a skill level (0..20), as a handicapped sparring partner."""
-    return peer_entry("fairy-stockfish", [f"option.Skill Level={skill}"])
-
-
 def peer_entry(peer, settings=(), name=None):
     """A peer program (a key of PEER_ENTRIES) with per-engine cutechess-cli settings."""
     default_name, protocol = PEER_ENTRIES[peer]
@@ -80,36 +66,6 @@ def peer_entry(peer, settings=(), name=None):
 def keldra_entry(path=KELDRA, settings=(), name=KELDRA_NAME, book_dir=BOOK_DIR):
     """A Keldra build over UCI, started in the book folder, with per-engine cutechess-cli settings."""
     return EngineEntry(name, [f"cmd={os.path.abspath(path)}", f"dir={book_dir}", "proto=uci", *settings])
-
-
-@dataclass
-class Pairing:
-    """Keldra (UCI) against one opponent in one variant."""
-    variant: str
-    opponent: EngineEntry
-
-
-@dataclass
-class MatchResult:
-    """What cutechess-cli reported: Keldra's wins, losses and draws, the games and their faults."""
-    pairing: Pairing
-    wins: int = 0
-    losses: int = 0
-    draws: int = 0
-    games: int = 0
-    endings: dict = field(default_factory=dict)
-    faults: list = field(default_factory=list)
-    exit_status: int = 0
-
-    def score(self):
-        """Keldra's share of the points."""
-        return (self.wins + self.draws / 2) / self.games if self.games else 0.0
-
-    def summary(self):
-        """One line: variant, opponent, score and fault count."""
-        return (f"{self.pairing.variant:10s} vs {self.pairing.opponent.name:15s} "
-                f"+{self.wins} -{self.losses} ={self.draws}  {100 * self.score():5.1f} %  "
-                f"{self.games} games, {len(self.faults)} faults")
 
 
 @dataclass
@@ -146,24 +102,6 @@ def match_command(plan):
     return cmd
 
 
-def command(pairing, games, control, concurrency, pgn, engine=KELDRA, book_dir=BOOK_DIR):
-    """The cutechess-cli command line of a Keldra match from the start position at one time control."""
-    each = [f"tc={control}"]
-    opponent = EngineEntry(pairing.opponent.name, pairing.opponent.options + each)
-    plan = MatchPlan(pairing.variant, keldra_entry(engine, each, book_dir=book_dir), opponent,
-                     games, concurrency, pgn)
-    return match_command(plan)
-
-
-def fault_of(white, black, ending):
-    """(engine, ending) when the ending is a fault, else None."""
-    fault = classify_fault(ending)
-    if fault is None:
-        return None
-    side, _ = fault
-    return {"white": white, "black": black}.get(side, "?"), ending
-
-
 def classify_fault(ending):
     """(side at fault: "white", "black" or "?", kind of fault) when the ending is a fault, else None."""
     text = ending.lower()
@@ -177,26 +115,6 @@ def classify_fault(ending):
     return side, OTHER_FAULT
 
 
-def read_report(pairing, lines):
-    """The match result from cutechess-cli's output lines."""
-    result = MatchResult(pairing)
-    for line in lines:
-        finished = FINISHED.match(line)
-        if finished:
-            _, white, black, _, ending = finished.groups()
-            result.endings[ending] = result.endings.get(ending, 0) + 1
-            fault = fault_of(white, black, ending)
-            if fault:
-                result.faults.append(fault)
-        score = SCORE.match(line)
-        if score and score.group(1).startswith(KELDRA_NAME):
-            result.wins, result.losses, result.draws = (int(score.group(i)) for i in (3, 4, 5))
-            result.games = int(score.group(7))
-        if line.startswith("Warning:") and "doesn't support" in line:
-            result.faults.append(("?", line))
-    return result
-
-
 def stream_cutechess(cmd, log=None):
     """Runs cutechess-cli: (its output lines, exit status); each line goes to `log` as it comes."""
     proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
@@ -208,33 +126,25 @@ def stream_cutechess(cmd, log=None):
     return lines, proc.wait(MATCH_TIMEOUT)
 
 
-def run_match(pairing, games, control, concurrency, pgn, engine=KELDRA, log=None):
-    """Plays the match and returns its result; cutechess-cli's lines go to `log` as they come."""
-    lines, status = stream_cutechess(command(pairing, games, control, concurrency, pgn, engine), log)
-    result = read_report(pairing, lines)
-    result.exit_status = status
-    if status != 0:
-        result.faults.append(("cutechess-cli", f"exit status {status}"))
-    if result.games < games:
-        result.faults.append(("cutechess-cli", f"{result.games} of {games} games reported"))
-    return result
-
-
 @dataclass
 class MatchRun:
-    """What a planned match left besides its PGN: the SPRT line, the warnings, the exit status."""
+    """What a planned match left besides its PGN: the games finished and how they ended, the SPRT
+    line, the warnings, the exit status."""
     exit_status: int
     finished: int = 0
+    endings: collections.Counter = field(default_factory=collections.Counter)  # ending -> games
     sprt: tuple = None  # (llr, lower bound, upper bound, verdict or None)
     warnings: collections.Counter = field(default_factory=collections.Counter)
 
 
 def read_run(lines, status):
-    """The finished games, last SPRT line and distinct warnings of cutechess-cli's output."""
+    """The finished games and their endings, last SPRT line and distinct warnings of cutechess-cli's output."""
     run = MatchRun(status)
     for line in lines:
-        if FINISHED.match(line):
+        finished = FINISHED.match(line)
+        if finished:
             run.finished += 1
+            run.endings[finished.group(5)] += 1
         sprt = SPRT_LINE.match(line)
         if sprt:
             llr, lower, upper, verdict = sprt.groups()

@@ -2,9 +2,9 @@
 """Soak: many fast-clock games of Keldra against Fairy-Max over xboard, counting every failure.
 
 Usage:
-    tools/soak.py [--games N] [--jobs N] [--keldra-time CS] [--fairy-time CS] [--increment CS]
-                  [--ply-cap N] [--move-timeout S] [--sigint always|once|never]
-                  [--books [DIR] | --no-books] [--engine PATH] [--log-dir DIR] [--verbose]
+    tests/soak/soak.py [--games N] [--jobs N] [--keldra-time CS] [--fairy-time CS] [--increment CS]
+                       [--ply-cap N] [--move-timeout S] [--sigint always|once|never]
+                       [--books [DIR] | --no-books] [--engine PATH] [--log-dir DIR] [--verbose]
 
 Each game starts a fresh Keldra (in xboard mode) and a fresh Fairy-Max; colors
 alternate, game 1 has Keldra as white, and --jobs games run side by side.  The
@@ -37,10 +37,12 @@ import tempfile
 import threading
 import time
 
-from keldra_tools.peers import BOOK_DIR, KELDRA, have, install_hint, peer_path
-from keldra_tools.process import exit_on_sigterm
-from keldra_tools.soak_games import Record, Soak
-from keldra_tools.soak_report import append_pgn, game_line, summary, write_log
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path += [os.path.join(ROOT, "tools"), os.path.join(ROOT, "tests")]  # the tools' package, the game loop
+from keldra_tools.peers import BOOK_DIR, KELDRA, have, install_hint, peer_path  # noqa: E402
+from keldra_tools.process import exit_on_sigterm  # noqa: E402
+from soak_games import Record, Soak  # noqa: E402
+from soak_report import append_pgn, game_line, summary, write_log  # noqa: E402
 
 
 def main():

@@ -3,7 +3,7 @@
 import os
 import re
 
-from .soak_games import FAIRY, KELDRA
+from soak_games import FAIRY, KELDRA
 
 FAULT_KINDS = ("crash", "illegal", "hang", "time", "protocol")
 FAULT_NAMES = {"crash": "crashes", "illegal": "illegal moves", "hang": "hangs",

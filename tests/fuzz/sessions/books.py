@@ -3,7 +3,7 @@
 import os
 import re
 
-from ..fen import START_FEN
+from keldra_tools.fen import START_FEN
 from .inputs import random_bytes, random_coord_move, sometimes
 from .positions import FALLBACK_LINES
 

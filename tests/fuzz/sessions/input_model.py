@@ -11,7 +11,7 @@ refused, so that a session running out of time is a real hang.
 
 import copy
 
-from ..fen import START_FEN
+from keldra_tools.fen import START_FEN
 from .positions import SANE_SET
 
 MIN_SEARCH_DEPTH = 1  # "sd" refuses anything lower

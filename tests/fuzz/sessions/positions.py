@@ -1,7 +1,7 @@
 """Known positions of the fuzzer: legal ones whose move listings the oracle may check, and
 opening lines to fall back on when the oracle is missing."""
 
-from ..fen import START_FEN
+from keldra_tools.fen import START_FEN
 
 # Legal positions, one king a side, the side not to move not in check: the fuzzer checks the
 # engine's move listing against the oracle only in positions reached by play from these.

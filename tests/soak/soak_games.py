@@ -9,9 +9,9 @@ import re
 import threading
 import time
 
-from . import game as xg
-from .process import EngineFault
-from .uci_client import FairyStockfish
+import game_loop as xg
+from keldra_tools.process import EngineFault
+from keldra_tools.uci_client import FairyStockfish
 
 KELDRA, FAIRY = xg.KELDRA_NAME, "Fairy-Max"
 SANITIZER_RE = re.compile(r"(ERROR|WARNING|SUMMARY): \w*Sanitizer|runtime error:|"

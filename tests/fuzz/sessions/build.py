@@ -6,7 +6,7 @@ import os
 import subprocess
 import sys
 
-from ..peers import ROOT, SANITIZED_KELDRA as ENGINE, SANITIZER_BUILD_DIR as BUILD_DIR
+from keldra_tools.peers import ROOT, SANITIZED_KELDRA as ENGINE, SANITIZER_BUILD_DIR as BUILD_DIR
 
 CMAKE_FLAGS = [
     "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
@@ -16,7 +16,7 @@ CMAKE_FLAGS = [
 
 def ensure_build(jobs):
     """Builds the engine with the sanitizers when a source is newer than the binary."""
-    sources = glob.glob(os.path.join(ROOT, "src", "*")) + [os.path.join(ROOT, "CMakeLists.txt")]
+    sources = glob.glob(os.path.join(ROOT, "src", "**", "*"), recursive=True) + [os.path.join(ROOT, "CMakeLists.txt")]
     newest = max(os.path.getmtime(p) for p in sources)
     if os.path.exists(ENGINE) and os.path.getmtime(ENGINE) >= newest:
         return

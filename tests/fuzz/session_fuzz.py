@@ -15,11 +15,11 @@ refuses any input that could start a search without a small depth or time limit 
 engine's default clock gives three minutes a move), a perft deeper than a few plies, or a move
 listing in a crowded position, so that a session running out of time is a real hang.
 
-    tools/session_fuzz.py --seed 7               # a few minutes, stops at the first finding
-    tools/session_fuzz.py --seed 7 --minutes 15 --keep-going
-    tools/session_fuzz.py --sessions 200 --jobs 4
-    tools/session_fuzz.py --replay /tmp/keldra-fuzz/<finding>  # runs a saved input again
-    tools/session_fuzz.py --cut /tmp/keldra-fuzz/<finding>     # cuts a saved input down (again)
+    tests/fuzz/session_fuzz.py --seed 7               # a few minutes, stops at the first finding
+    tests/fuzz/session_fuzz.py --seed 7 --minutes 15 --keep-going
+    tests/fuzz/session_fuzz.py --sessions 200 --jobs 4
+    tests/fuzz/session_fuzz.py --replay /tmp/keldra-fuzz/<finding>  # runs a saved input again
+    tests/fuzz/session_fuzz.py --cut /tmp/keldra-fuzz/<finding>     # cuts a saved input down (again)
 """
 
 import argparse
@@ -29,13 +29,15 @@ import sys
 import threading
 import time
 
-from keldra_tools.fuzz.books import BookPool, load_books
-from keldra_tools.fuzz.build import engine_version, ensure_build
-from keldra_tools.fuzz.oracle import Oracle
-from keldra_tools.fuzz.reduce import cut_down, minimise, replay, split_lines
-from keldra_tools.fuzz.report import print_summary, save_finding, show, write_minimal
-from keldra_tools.fuzz.session import Session
-from keldra_tools.peers import SANITIZED_KELDRA as ENGINE, have, peer_path
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+from keldra_tools.peers import SANITIZED_KELDRA as ENGINE, have, peer_path  # noqa: E402
+from sessions.books import BookPool, load_books  # noqa: E402
+from sessions.build import engine_version, ensure_build  # noqa: E402
+from sessions.oracle import Oracle  # noqa: E402
+from sessions.reduce import cut_down, minimise, replay, split_lines  # noqa: E402
+from sessions.report import print_summary, save_finding, show, write_minimal  # noqa: E402
+from sessions.session import Session  # noqa: E402
 
 
 def open_oracle(args):

@@ -4,7 +4,7 @@ import os
 import re
 import shutil
 
-from ..peers import ROOT, SANITIZED_KELDRA as ENGINE
+from keldra_tools.peers import ROOT, SANITIZED_KELDRA as ENGINE
 from .books import write_books
 from .reduce import split_lines
 
@@ -37,7 +37,7 @@ def save_finding(finding, seed):
         f.write("Run again:  cd %s/cwd && %s < ../input.txt\n" % (path, ENGINE))
         if finding.minimal is not None:
             f.write("Cut down:   cd %s/minimal-cwd && %s < ../minimal.txt\n" % (path, ENGINE))
-        f.write("or:         %s --replay %s\n" % (os.path.join(ROOT, "tools", "session_fuzz.py"), path))
+        f.write("or:         %s --replay %s\n" % (os.path.join(ROOT, "tests", "fuzz", "session_fuzz.py"), path))
     finding.path = path
 
 

@@ -6,9 +6,9 @@ import dataclasses
 import re
 import signal
 
-from ..fen import fen_problem
-from ..process import EngineFault
-from ..uci_client import FairyStockfish
+from keldra_tools.fen import fen_problem
+from keldra_tools.process import EngineFault
+from keldra_tools.uci_client import FairyStockfish
 from .engine_run import OUTPUT_CAP, REPEAT_DISTINCT, REPEAT_LINES
 
 ORACLE_TIMEOUT = 10.0  # seconds Fairy-Stockfish may take to list the moves of a position

@@ -7,7 +7,7 @@ import shutil
 import tempfile
 import time
 
-from ..fen import START_FEN
+from keldra_tools.fen import START_FEN
 from .books import make_books, write_books
 from .engine_run import EngineRun
 from .input_model import SEARCH_BUDGET_MS, InputModel

@@ -3,10 +3,10 @@
 # loader (target network), with libFuzzer, in a build with the address and undefined-behaviour
 # sanitizers.
 #
-#   tools/libfuzz.sh                   every target side by side, 300 seconds each
-#   tools/libfuzz.sh --seconds 1800 xboard
-#   tools/libfuzz.sh --smoke           runs every seed and saved finding once, then stops
-#   tools/libfuzz.sh xboard -- -len_control=0    passes the flags after -- on to libFuzzer
+#   tests/fuzz/libfuzz.sh                   every target side by side, 300 seconds each
+#   tests/fuzz/libfuzz.sh --seconds 1800 xboard
+#   tests/fuzz/libfuzz.sh --smoke           runs every seed and saved finding once, then stops
+#   tests/fuzz/libfuzz.sh xboard -- -len_control=0    passes the flags after -- on to libFuzzer
 #
 # The corpus grows in build-fuzz/corpus/<target>/ across runs; it starts from the transcript
 # inputs (console), tests/fuzz/seeds/<target>/ and the saved findings in
@@ -14,7 +14,7 @@
 # written to build-fuzz/findings/<target>/; once fixed, copy it into tests/fuzz/regressions/<target>/,
 # where the test suite replays it. The engine runs in books/ so that the book code is fuzzed too.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 root=$(pwd)
 
 seconds=300

@@ -8,17 +8,17 @@ when a game is over (mate, stalemate, fifty moves, threefold repetition, bare ki
 minor piece, or the ply cap). A side on a clock whose move comes after its time ran out loses
 on time; the clock is kept by wall time, from the arrival of each line, as an interface keeps it.
 
-Used by tests/xboard_games_test.py (two short games), tools/match.py and tools/soak.py.
+Used by tests/xboard_games_test.py (two short games) and the soak (tests/soak/soak.py).
 """
 
 import dataclasses
 import sys
 import time
 
-from .fen import position_key
-from .peers import KELDRA, peer_path
-from .process import EmptyFolder, EngineFault
-from .xboard_client import RESULT_RE, Claim, XboardClient
+from keldra_tools.fen import position_key
+from keldra_tools.peers import KELDRA, peer_path
+from keldra_tools.process import EmptyFolder, EngineFault
+from keldra_tools.xboard_client import RESULT_RE, Claim, XboardClient
 
 # Lines a graphical interface sends at the start of a game that Keldra does not know;
 # each must be answered with "Error (unknown command): <first word>".

@@ -1,6 +1,6 @@
 """Random pieces of input: commands, odd numbers, moves, long words, raw bytes, FENs and line ends."""
 
-from ..fen import START_FEN
+from keldra_tools.fen import START_FEN
 from .positions import SANE_FENS
 
 FILES = "abcdefghij"
