@@ -13,7 +13,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 2006024
+BENCH_NODES = 1807780
 TIMEOUT = 300
 
 

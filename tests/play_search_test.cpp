@@ -148,7 +148,8 @@ TEST(PlaySearch, NodeLimitStopsWithTheRootUnchangedAndAMove) {
 // at its third occurrence.
 TEST(PlaySearch, DrawRulesOfThePlayingSearch) {
     constexpr const char* QUEEN_DOWN = "rnb1ckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -";
-    constexpr int WON = 300;
+    // Far from a draw by either evaluation (the network scores a rook up at about 280).
+    constexpr int WON = 200;
     enum class expect { mate_in_one, draw, above, below };
     struct draw_case {
         const char* fen;          // four fields: the set-up reads no counters

@@ -15,11 +15,11 @@ namespace learn {
 
 struct training_settings {
     int threads = 1;
-    int epochs = 20;
+    int epochs = 8;
     int batch = 16384;
     double rate = 1e-3;              // Adam's step size at the start
     double final_rate_share = 0.05;  // the step size at the end, as a share of the first
-    double score_weight = 0.5;       // the search score's share of the label
+    double score_weight = 0.7;       // the search score's share of the label
     double scale = 0;                // centipawns of one logistic unit; 0: fitted to the data
     uint64_t seed = 1;
 };
