@@ -8,9 +8,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 all: build
 
 # The release build; it has the tests only when `make test` has turned them on in this folder.
+# EXE=NAME also puts the engine beside this makefile under that name, as testing frameworks ask.
+EXE ?=
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(if $(EXE),cp $(BUILD_DIR)/keldra $(EXE))
 
 # Starts the engine at its prompt in the folder that holds the opening books.
 run: build
