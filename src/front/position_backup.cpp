@@ -1,5 +1,6 @@
 // Saving and restoring the position's globals, field by field.
 #include "front/position_backup.h"
+#include "rules/game_position.h"
 
 #include <cstring>
 

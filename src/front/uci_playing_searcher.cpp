@@ -16,6 +16,7 @@
 #include "play/search.h"
 #include "play/skill.h"
 #include "play/time_use.h"
+#include "rules/game_position.h"
 #include "rules/notation.h"
 #include "rules/position.h"
 
@@ -89,13 +90,13 @@ private:
 // finds none, the full-width mate search in the time left, and without a mate the playing search's move.
 answer search_for_mate(search_limits limits, uci_listener& listener) {
     const int started = get_ms();
-    const play::search_result searched = play::run_search(play_worker, play_table, limits, listener);
+    const play::search_result searched = play::run_search(play_worker, game_position, play_table, limits, listener);
     const answer played{searched.best,
                         searched.best != NULL_MOVE ? expected_reply(play_worker, play_table, searched.best) : NULL_MOVE};
     const bool mated = searched.score >= play::SCORE_MATE_BOUND && play::mate_in_moves(searched.score) <= limits.mate;
     if (mated || searched.best == NULL_MOVE || stop_requested || input_over) return played;
     take_time_from_limits(limits, ms_since(started));
-    const play::mate_search_result mate = play::find_mate(limits.mate, limits, listener);
+    const play::mate_search_result mate = play::find_mate(play_worker.pos, limits.mate, limits, listener);
     if (!mate.found) return played;
     return {mate.line[0], mate.line_length > 1 ? mate.line[1] : NULL_MOVE};
 }
@@ -117,7 +118,7 @@ public:
             limits.soft_nodes = plan.node_budget;
             limits.multipv = std::max(limits.multipv, plan.lines);
         }
-        const play::search_result result = play::run_search(play_worker, play_table, limits, listener);
+        const play::search_result result = play::run_search(play_worker, game_position, play_table, limits, listener);
         if (result.best == NULL_MOVE) return {NULL_MOVE, NULL_MOVE};
         const move best = weakened ? play::choose_weakened_move(play_worker, plan, uniform_random()) : result.best;
         return {best, expected_reply(play_worker, play_table, best)};
@@ -133,8 +134,11 @@ public:
         l.hard_ms = timed_limits.hard_ms > 0 ? now + timed_limits.hard_ms : 0;
     }
 
-    // The playing search's table over the table's memory, as it is now.
-    void attach_table() override { play_table.attach(transposition_memory.data(), transposition_memory.bytes()); }
+    // The playing search's table over the table's memory, as it is now, and the worker in memory.
+    void attach_table() override {
+        play_table.attach(transposition_memory.data(), transposition_memory.bytes());
+        play::touch_worker(play_worker);
+    }
 
     // The table and the worker's statistics cleared.
     void clear() override {

@@ -9,7 +9,7 @@ namespace play {
 // The network in use when the worker asks for it; the root's accumulators from the board.
 void start_line(worker& w) {
     w.network = w.evaluation == &NETWORK_EVALUATION ? network_in_use() : nullptr;
-    if (w.network != nullptr) w.accumulators.reset(*w.network, chosen_kernels());
+    if (w.network != nullptr) w.accumulators.reset(w.pos, *w.network, chosen_kernels());
 }
 
 }  // namespace play
