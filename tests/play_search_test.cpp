@@ -91,6 +91,32 @@ TEST(PlayTable, ReplacementWeighsDepthAgainstAge) {
     EXPECT_TRUE(table.probe(200, 0).found);
 }
 
+TEST(PlayTable, AnEntryTornByTwoWritesIsNoHit) {
+    // Two threads store the same position at once: one entry's words with another's, word by word.
+    constexpr uint64_t key = 0xfeedfacecafebeefULL;
+    constexpr size_t WORD = 4;
+    constexpr int ENTRY_WORDS = 3;
+    const move first = make_move_value(12, 22, 0, MOVE_PAWN);
+    const move second = make_move_value(71, 52, 0, 0);
+    table_memory one, other, torn;
+    play::transposition_table a, b, mixed;
+    a.attach(one.bytes, play::CLUSTER_BYTES);
+    b.attach(other.bytes, play::CLUSTER_BYTES);
+    a.store(key, 0, first, 40, 10, 6, play::bound::exact);
+    b.store(key, 0, second, -70, -5, 9, play::bound::lower);
+    for (int from_other = 1; from_other < (1 << ENTRY_WORDS) - 1; ++from_other) {
+        std::memcpy(torn.bytes, one.bytes, play::CLUSTER_BYTES);
+        for (int w = 0; w < ENTRY_WORDS; ++w)
+            if (from_other & (1 << w))
+                std::memcpy(static_cast<char*>(torn.bytes) + w * WORD, static_cast<char*>(other.bytes) + w * WORD, WORD);
+        mixed.attach(torn.bytes, play::CLUSTER_BYTES);
+        EXPECT_FALSE(mixed.probe(key, 0).found) << "words " << from_other << " from the other write";
+    }
+    // Whole entries are hits.
+    EXPECT_EQ(a.probe(key, 0).best, first);
+    EXPECT_EQ(b.probe(key, 0).best, second);
+}
+
 TEST(PlaySearch, AnnouncesMateInNThenNMinusOneAndMates) {
     struct mate_case {
         const char* fen;

@@ -109,9 +109,10 @@ public:
     // Its tables reset.
     void clear() override { reset_tables(); }
 
-    // It gives one line, at full strength.
-    void tell_what_it_ignores(int multipv, bool weakened) const override {
+    // It gives one line, at full strength, on one thread.
+    void tell_what_it_ignores(int multipv, bool weakened, int threads) const override {
         if (multipv > 1) send_info_string("MultiPV works with Search full only: Search classic gives one line");
+        if (threads > 1) send_info_string("Threads works with Search full only: Search classic searches on one thread");
         if (weakened)
             send_info_string("Skill Level and UCI_LimitStrength work with Search full only: Search classic plays at full strength");
     }

@@ -90,6 +90,7 @@ void command_go(char** words, int count) {
     running.request = read_go(words, count, running.search_moves);
     running.plan = plan_search(running.request, side, move_overhead_ms);
     running.multipv = multipv_lines;
+    running.threads = search_threads;
     running.level = playing_level(running.request);
     running.move_overhead_ms = move_overhead_ms;
     stop_requested = ponderhit_received = false;

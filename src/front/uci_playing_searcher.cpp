@@ -14,6 +14,7 @@
 #include "front/uci_skill.h"
 #include "play/mate_search.h"
 #include "play/search.h"
+#include "play/search_team.h"
 #include "play/skill.h"
 #include "play/time_use.h"
 #include "rules/game_position.h"
@@ -27,6 +28,8 @@ namespace {
 // The playing search's state and its table, laid over the table memory both searches share.
 play::worker play_worker;
 play::transposition_table play_table;
+// Its helpers, for "Threads" above 1.
+play::search_team play_team;
 
 // The playing search's limits from a request and its plan, of which `spent_ms` is used already: its
 // own time budgets from the clock, the plan's hard limit for a fixed move time.
@@ -90,7 +93,7 @@ private:
 // finds none, the full-width mate search in the time left, and without a mate the playing search's move.
 answer search_for_mate(search_limits limits, uci_listener& listener) {
     const int started = get_ms();
-    const play::search_result searched = play::run_search(play_worker, game_position, play_table, limits, listener);
+    const play::search_result searched = play_team.search(play_worker, game_position, play_table, limits, listener);
     const answer played{searched.best,
                         searched.best != NULL_MOVE ? expected_reply(play_worker, play_table, searched.best) : NULL_MOVE};
     const bool mated = searched.score >= play::SCORE_MATE_BOUND && play::mate_in_moves(searched.score) <= limits.mate;
@@ -111,14 +114,16 @@ public:
         limits.search_move_count = go.search_moves.count;
         std::copy(go.search_moves.moves, go.search_moves.moves + go.search_moves.count, limits.search_moves);
         uci_listener listener(go.multipv);
-        if (go.request.mate) return search_for_mate(limits, listener);
         const bool weakened = play::is_weakened(go.level);
+        // The strength levels are calibrated on one thread.
+        play_team.set_threads(weakened ? 1 : go.threads);
+        if (go.request.mate) return search_for_mate(limits, listener);
         const play::skill_plan plan = weakened ? play::plan_for_level(go.level) : play::skill_plan{};
         if (weakened) {
             limits.soft_nodes = plan.node_budget;
             limits.multipv = std::max(limits.multipv, plan.lines);
         }
-        const play::search_result result = play::run_search(play_worker, game_position, play_table, limits, listener);
+        const play::search_result result = play_team.search(play_worker, game_position, play_table, limits, listener);
         if (result.best == NULL_MOVE) return {NULL_MOVE, NULL_MOVE};
         const move best = weakened ? play::choose_weakened_move(play_worker, plan, uniform_random()) : result.best;
         return {best, expected_reply(play_worker, play_table, best)};
@@ -144,10 +149,14 @@ public:
     void clear() override {
         play_table.clear();
         play::clear_worker(play_worker);
+        play_team.clear_helpers();
     }
 
-    // It does all the options ask.
-    void tell_what_it_ignores(int, bool) const override {}
+    // It does all the options ask, but that the strength levels search on one thread.
+    void tell_what_it_ignores(int, bool weakened, int threads) const override {
+        if (weakened && threads > 1)
+            send_info_string("Skill Level and UCI_LimitStrength search on one thread, as they were measured");
+    }
 };
 
 }  // namespace

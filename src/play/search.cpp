@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "common/clock.h"
 #include "play/evaluation.h"
@@ -527,6 +528,13 @@ void sort_root_moves(worker& w, int from, int to) {
                      [](const root_move& a, const root_move& b) { return a.score > b.score; });
 }
 
+// The nodes of the worker and of its helpers as they last published them.
+uint64_t team_nodes(const worker& w) {
+    uint64_t nodes = w.nodes;
+    for (int i = 0; i < w.helper_count; ++i) nodes += w.helpers[i]->published_nodes.load(std::memory_order_relaxed);
+    return nodes;
+}
+
 // Tells the listener of a line: line `multipv` (from 1) after an iteration, or a bound within one.
 void report_line(worker& w, int depth, const root_move& rm, int score, score_bound kind, int multipv) {
     search_report r{};
@@ -536,7 +544,7 @@ void report_line(worker& w, int depth, const root_move& rm, int score, score_bou
     r.score = score;
     r.mate_moves = is_mate_score(score) ? mate_in_moves(score) : 0;
     r.kind = kind;
-    r.nodes = w.nodes;
+    r.nodes = team_nodes(w);
     r.time_ms = ms_since(w.start_ms);
     r.hashfull = w.table->hashfull();
     r.pv = rm.pv;
@@ -639,7 +647,19 @@ void start_search(worker& w, transposition_table& table, const search_limits& li
         s.killers[0] = s.killers[1] = NULL_MOVE;
         s.pv_length = 0;
     }
-    table.new_search();
+    if (!w.team_member) table.new_search();
+}
+
+// Whether helper `index` leaves out the iteration at `depth`, so that the helpers spread over the
+// depths: helper i skips blocks of SKIP_SIZE[j] depths in turn, from SKIP_PHASE[j] on (j = i - 1
+// modulo the table's size).
+bool helper_skips(int index, int depth) {
+    constexpr int SKIP_SIZE[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+    constexpr int SKIP_PHASE[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+    constexpr int PATTERNS = static_cast<int>(std::size(SKIP_SIZE));
+    if (index == 0) return false;
+    const int j = (index - 1) % PATTERNS;
+    return ((depth + SKIP_PHASE[j]) / SKIP_SIZE[j]) % 2 != 0;
 }
 
 }  // namespace
@@ -659,6 +679,7 @@ search_result run_search(worker& w, const position& root, transposition_table& t
     constexpr double INSTABILITY_DECAY = 0.5;
     double instability = 0;
     for (int depth = 1; depth < MAX_SEARCH_DEPTH; ++depth) {
+        if (helper_skips(w.helper_index, depth)) continue;
         w.best_move_changes = 0;
         const move best_before = w.root_moves[0].m;
         const bool finished = search_iteration(w, depth);

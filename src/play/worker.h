@@ -4,6 +4,7 @@
 // of them search at once on one shared table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "common/search_limits.h"
@@ -86,6 +87,13 @@ struct worker {
     // ---- time use
     int best_move_changes;
     int previous_best_score;
+
+    // ---- the team of a search on several threads (play/search_team.h)
+    int helper_index = 0;        // 0: the main worker, or the one of a lone search; a helper's from 1
+    bool team_member = false;    // the team starts the table's new search, not the worker
+    worker* const* helpers = nullptr;  // the main worker's helpers, whose nodes its reports add
+    int helper_count = 0;
+    std::atomic<uint64_t> published_nodes{0};  // a helper's node count as of its last poll
 };
 
 }  // namespace play
