@@ -52,6 +52,7 @@ public:
             counted * MS_PER_SECOND / static_cast<unsigned long long>(r.time_ms > 0 ? r.time_ms : 1);
         char score[32];
         format_score(r, score, sizeof score);
+        const std::lock_guard<std::mutex> whole(line_mutex);
         std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu hashfull %d pv", r.depth, score,
                      r.time_ms, counted, nps, hashfull_since_sample());
         for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", move_to_text(r.pv[i]));

@@ -95,7 +95,7 @@ void command_go(char** words, int count) {
     running.move_overhead_ms = move_overhead_ms;
     stop_requested = ponderhit_received = false;
     ponderhit_action = running.request.ponder ? start_timing_after_ponder : nullptr;
-    answer_go(find_answer(received_ms));
+    think_while_serving_input([received_ms] { answer_go(find_answer(received_ms)); });
     ponderhit_action = nullptr;
 }
 

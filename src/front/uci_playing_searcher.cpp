@@ -72,6 +72,7 @@ public:
         char score[32];
         format_score(r, score, sizeof score);
         const char* kind = r.kind == score_bound::lower ? " lowerbound" : r.kind == score_bound::upper ? " upperbound" : "";
+        const std::lock_guard<std::mutex> whole(line_mutex);
         std::fprintf(protocol_out,
                      "info depth %d seldepth %d multipv %d score %s%s nodes %llu nps %llu hashfull %d time %d pv",
                      r.depth, r.sel_depth, r.multipv, score, kind, static_cast<unsigned long long>(r.nodes), nps,
