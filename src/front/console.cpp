@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "classic/bench.h"
 #include "classic/book.h"
@@ -17,7 +18,6 @@
 #include "classic/time_control.h"
 #include "front/game.h"
 #include "front/input.h"
-#include "front/position_backup.h"
 #include "front/result.h"
 #include "front/uci.h"
 #include "front/xboard.h"
@@ -223,14 +223,14 @@ void command_setfen() {
     read_rest_of_line(line);
     int counts[2][PIECE_KINDS];
     count_fen_pieces(line, counts);
-    position_backup before;
-    save_position(before);
+    // The game position is a value: a copy of it is the whole position to put back.
+    const std::unique_ptr<position> before = std::make_unique<position>(game_position);
     setfen(line);
     if (can_be_played(counts)) {
         forget_redo();
         return;
     }
-    restore_position(before);
+    game_position = *before;
     std::printf("Error: illegal position, the previous position is kept\n");
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "play/network_store.h"
+
 namespace play {
 
 // A helper: its worker and thread, and the listener through which it hears the team's stop.
@@ -93,6 +95,8 @@ search_result search_team::search(worker& main, const position& root, transposit
     search_limits main_limits = limits;
     if (limits.nodes != 0) main_limits.nodes = std::max<uint64_t>(1, limits.nodes - helper_limits_.nodes * (count - 1));
     table.new_search();
+    // The built-in network is read at the first ask: asked here, before any helper asks too.
+    network_in_use();
     main.team_member = true;
     main.helpers = helper_workers_.data();
     main.helper_count = static_cast<int>(helper_workers_.size());
