@@ -27,8 +27,9 @@ std::pair<int, std::string> run_check(Check check) {
 
 TEST(Checks, StartPositionPassesEveryReportingCheck) {
     set_position(START_FEN);
-    for (auto check : std::initializer_list<std::function<int(position&)>>{check_kings, check_keys, check_material, check_pawn_rank, check_back_rank_pawns, check_piecelist,
-                       check_square_sets}) {
+    for (auto check : std::initializer_list<std::function<int(position&)>>{check_kings, check_keys, check_material,
+                                                                           check_pawn_rank, check_back_rank_pawns,
+                                                                           check_piecelist, check_square_sets}) {
         const auto [result, text] = run_check(check);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(text, "");

@@ -102,7 +102,8 @@ TEST(PseudoLegal, AgreesWithTheGeneratorOnMovesFromEverywhere) {
         set_position(fen);
         const std::vector<move> here = generated_by(generate_moves_unscored);
         const std::set<move> generated(here.begin(), here.end());
-        for (move m : candidates) ASSERT_EQ(is_pseudo_legal(game_position, m), generated.count(m) == 1) << fen << " move " << m;
+        for (move m : candidates)
+            ASSERT_EQ(is_pseudo_legal(game_position, m), generated.count(m) == 1) << fen << " move " << m;
         EXPECT_FALSE(is_pseudo_legal(game_position, NULL_MOVE));
     }
 }

@@ -140,7 +140,8 @@ def self_check():
     assert any("includes common/clock" in p for p in problems(below_shared)), "the checker lets the rules use the shared layer"
     for module in ("play/search.cpp", "rules/makemove.cpp", "common/clock.cpp"):
         named = {module: '#include "rules/game_position.h"\n', "rules/game_position.h": ""}
-        assert any("the game position" in p for p in problems(named)), f"the checker lets {module} use the game position"
+        assert any("the game position" in p for p in problems(named)), \
+            f"the checker lets {module} use the game position"
     clean = {"rules/position.h": '#include "rules/types.h"\n', "rules/types.h": "",
              "front/uci.cpp": '#include "classic/search.h"\n', "classic/search.h": '#include "rules/game_position.h"\n',
              "rules/game_position.h": '#include "rules/position.h"\n'}

@@ -108,7 +108,8 @@ TEST(PlayTable, AnEntryTornByTwoWritesIsNoHit) {
         std::memcpy(torn.bytes, one.bytes, play::CLUSTER_BYTES);
         for (int w = 0; w < ENTRY_WORDS; ++w)
             if (from_other & (1 << w))
-                std::memcpy(static_cast<char*>(torn.bytes) + w * WORD, static_cast<char*>(other.bytes) + w * WORD, WORD);
+                std::memcpy(static_cast<char*>(torn.bytes) + w * WORD, static_cast<char*>(other.bytes) + w * WORD,
+                            WORD);
         mixed.attach(torn.bytes, play::CLUSTER_BYTES);
         EXPECT_FALSE(mixed.probe(key, 0).found) << "words " << from_other << " from the other write";
     }

@@ -418,7 +418,8 @@ def main():
                 weakened_levels_guard_mates, network_file_refusals, inspection_commands, threads_shared)
     checks = [(s.__name__, lambda failures, s=s: s(args.engine, failures)) for s in sessions]
     team = [("Threads", TEAM_THREADS)]
-    checks += [(f"{s.__name__} (Threads {TEAM_THREADS})", lambda failures, s=s: on_threads(s, args.engine, failures, team))
+    checks += [(f"{s.__name__} (Threads {TEAM_THREADS})",
+                lambda failures, s=s: on_threads(s, args.engine, failures, team))
                for s in sessions if s.__name__ in TEAM_SESSIONS]
     return run_checks(checks, EngineFault)
 

@@ -203,11 +203,13 @@ position_outcome set_up_from_words(const char* const* words, int count, char* wh
         return refuse(why, why_size, "position needs startpos or fen", "");
     }
     set_up(fen, halfmove_clock);
-    if (side_in_check(game_position, side ^ 1)) return refuse(why, why_size, "bad FEN", "the side not to move is in check");
+    if (side_in_check(game_position, side ^ 1))
+        return refuse(why, why_size, "bad FEN", "the side not to move is in check");
     if (at < count && std::strcmp(words[at], "moves") == 0) ++at;
     for (; at < count; ++at) {
         const char* word = words[at];
-        const typed_move_outcome outcome = looks_like_move(word) ? play_typed_move(game_position, word) : typed_move_outcome::not_a_move;
+        const typed_move_outcome outcome =
+            looks_like_move(word) ? play_typed_move(game_position, word) : typed_move_outcome::not_a_move;
         if (outcome == typed_move_outcome::history_full)
             return refuse(why, why_size, "the game history is full at", word, position_outcome::record_full);
         if (outcome != typed_move_outcome::played) return refuse(why, why_size, "illegal move", word);

@@ -199,7 +199,8 @@ void passed_pawn_race(const position& pos, term_sum<TRACE>& sum, int c, square_s
         const int stop = s + forward_step(c);
         if ((forward_file[c][s] & pos.occupied) == 0) sum.add(c, param_index(GROUP_PASSED_FREE, r));
         if (stop < 0 || stop >= SQUARES) continue;
-        if (pos.king_square[c] != NO_SQUARE) sum.add(c, param_index(GROUP_PASSED_OWN_KING, r), distance(pos.king_square[c], stop));
+        if (pos.king_square[c] != NO_SQUARE)
+            sum.add(c, param_index(GROUP_PASSED_OWN_KING, r), distance(pos.king_square[c], stop));
         if (pos.king_square[c ^ 1] != NO_SQUARE)
             sum.add(c, param_index(GROUP_PASSED_ENEMY_KING, r), distance(pos.king_square[c ^ 1], stop));
     }
@@ -247,7 +248,8 @@ template <bool TRACE, int P>
 
 // Mobility, files, the seventh rank and the attack on the enemy king of side c's pieces of kind P.
 template <bool TRACE, int P>
-[[gnu::always_inline]] inline void kind_attack_terms(const position& pos, term_sum<TRACE>& sum, int c, const piece_context& x) {
+[[gnu::always_inline]] inline void kind_attack_terms(const position& pos, term_sum<TRACE>& sum, int c,
+                                                     const piece_context& x) {
     const piece_list& l = pos.piecelist[c][P];
     for (int i = 0; i < l.count; ++i) {
         const int s = l.squares[i];
@@ -276,7 +278,8 @@ inline void all_placement_terms(const position& pos, term_sum<TRACE>& sum, int c
 
 // Side c's pieces of every kind P... but pawns: what they attack.
 template <bool TRACE, int... P>
-inline void all_attack_terms(const position& pos, term_sum<TRACE>& sum, int c, const piece_context& x, std::integer_sequence<int, P...>) {
+inline void all_attack_terms(const position& pos, term_sum<TRACE>& sum, int c, const piece_context& x,
+                             std::integer_sequence<int, P...>) {
     (kind_attack_terms<TRACE, P>(pos, sum, c, x), ...);
 }
 
@@ -296,7 +299,8 @@ void attacks(const position& pos, term_sum<TRACE>& sum, int c, const pawn_sets& 
     x.king_zone = enemy_king != NO_SQUARE ? king_sets[enemy_king] | square_bit(enemy_king) : 0;
     x.all_pawns = pawns.of[LIGHT] | pawns.of[DARK];
     x.own_pawns = pawns.of[c];
-    all_attack_terms(pos, sum, c, x, std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
+    all_attack_terms(pos, sum, c, x,
+                     std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
     for (square_set a = pawn_attacks(c, pawns.of[c]) & pos.color_sets[c ^ 1] & ~pawns.of[c ^ 1]; a != 0; a &= a - 1)
         sum.add(c, param_index(GROUP_PAWN_THREAT, pos.piece[lowest_square(a)]));
 }
@@ -339,7 +343,8 @@ int endgame_scale(const position& pos, int eg) {
 
 // The terms that need no attack sets, added to the pawn structure already in `sum`.
 template <bool TRACE>
-void add_placement_terms(const position& pos, term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2]) {
+void add_placement_terms(const position& pos, term_sum<TRACE>& sum, const pawn_sets& pawns,
+                         const square_set passed[2]) {
     for (int c = 0; c < 2; ++c) {
         placement(pos, sum, c);
         king_shelter(pos, sum, c, pawns);
@@ -361,8 +366,8 @@ int white_score(const position& pos, const term_sum<TRACE>& sum, int* phase_out,
 
 // The whole evaluation from White's view, the pawn structure already in `sum`, the passed pawns in `passed`.
 template <bool TRACE>
-int evaluate_white(const position& pos, term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2], int* phase_out,
-                   int* scale_out) {
+int evaluate_white(const position& pos, term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2],
+                   int* phase_out, int* scale_out) {
     add_placement_terms(pos, sum, pawns, passed);
     for (int c = 0; c < 2; ++c) attacks(pos, sum, c, pawns);
     return white_score(pos, sum, phase_out, scale_out);

@@ -48,7 +48,8 @@ struct mate_prover {
     move line[MAX_LINE + 1][MAX_LINE + 1] = {};
     int line_length[MAX_LINE + 1] = {};
 
-    mate_prover(position& p, const search_limits& l, search_listener& s) : pos(p), limits(l), listener(s), start_ms(get_ms()) {}
+    mate_prover(position& p, const search_limits& l, search_listener& s)
+        : pos(p), limits(l), listener(s), start_ms(get_ms()) {}
 
     // Counts a node of the proof.
     void count_node() { count_search_node(nodes, stop, limits, start_ms, listener); }

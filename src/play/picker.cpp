@@ -40,7 +40,8 @@ move_picker::move_picker(worker& w, int height, move table_move, stage start)
     : w_(w), ply_(height), table_move_(table_move), killers_{NULL_MOVE, NULL_MOVE}, counter_(NULL_MOVE), stage_(start),
       first_(w.pos.move_top), cursor_(w.pos.move_top), end_(w.pos.move_top), bad_end_(w.pos.move_top),
       legality_(start == stage::evasion_init ? legality_test{} : prepare_legality_test(w.pos)) {
-    if (start != stage::evasion_init && table_move_ != NULL_MOVE && !is_pseudo_legal(w.pos, table_move_)) table_move_ = NULL_MOVE;
+    if (start != stage::evasion_init && table_move_ != NULL_MOVE && !is_pseudo_legal(w.pos, table_move_))
+        table_move_ = NULL_MOVE;
 }
 
 move_picker::move_picker(worker& w, int height, move table_move) : move_picker(w, height, table_move, stage::table_move) {
@@ -85,7 +86,8 @@ void move_picker::score_quiet(int from, int to) const {
     for (int i = from; i < to; ++i) {
         const move m = pos.move_stack[i].m;
         const int f = move_from(m);
-        pos.move_stack[i].score = w_.history.quiet_score(pos.side, pos.side * PIECE_KINDS + pos.piece[f], f, move_to(m), one, two);
+        pos.move_stack[i].score =
+            w_.history.quiet_score(pos.side, pos.side * PIECE_KINDS + pos.piece[f], f, move_to(m), one, two);
     }
 }
 
@@ -157,7 +159,8 @@ move move_picker::next() {
                 const int k = stage_ == stage::killer1 ? 0 : 1;
                 stage_ = stage_ == stage::killer1 ? stage::killer2 : stage::counter;
                 const move m = killers_[k];
-                if (skip_quiets_ || m == NULL_MOVE || m == table_move_ || is_noisy(m) || !is_pseudo_legal(pos, m)) break;
+                if (skip_quiets_ || m == NULL_MOVE || m == table_move_ || is_noisy(m) || !is_pseudo_legal(pos, m))
+                    break;
                 last_quiet_ = true;
                 return m;
             }

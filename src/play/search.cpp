@@ -198,7 +198,8 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
     if (is_draw(pos, height)) return SCORE_DRAW;
     const bool in_check = side_to_move_in_check(pos);
-    if (height >= MAX_SEARCH_DEPTH || pos.game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
+    if (height >= MAX_SEARCH_DEPTH || pos.game_ply >= LAST_SEARCH_GAME_PLY)
+        return in_check ? SCORE_DRAW : static_evaluation(w);
 
     const uint64_t key = pos.dynhash;
     const table_hit hit = w.table->probe(key, height);
@@ -267,7 +268,8 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
     if (is_draw(pos, height)) return SCORE_DRAW;
     const bool in_check = side_to_move_in_check(pos);
-    if (height >= MAX_SEARCH_DEPTH || pos.game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
+    if (height >= MAX_SEARCH_DEPTH || pos.game_ply >= LAST_SEARCH_GAME_PLY)
+        return in_check ? SCORE_DRAW : static_evaluation(w);
 
     // Mate distance: no line from here beats a mate already found nearer the root.
     alpha = std::max(alpha, mated_in(height));
@@ -367,7 +369,8 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
                 const bool futile = !in_check && lmr_depth < FUTILITY_DEPTH &&
                                     ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha;
                 if ((late || futile ||
-                     (lmr_depth < SEE_QUIET_DEPTH && !exchange_at_least(pos, m, -SEE_QUIET_MARGIN * lmr_depth * lmr_depth))) &&
+                     (lmr_depth < SEE_QUIET_DEPTH &&
+                      !exchange_at_least(pos, m, -SEE_QUIET_MARGIN * lmr_depth * lmr_depth))) &&
                     !checks())
                     continue;
             } else if (depth < SEE_NOISY_DEPTH && !exchange_at_least(pos, m, -SEE_NOISY_MARGIN * depth)) {

@@ -130,7 +130,8 @@ void transposition_table::store(uint64_t key, int ply, move best, int score, int
     e.best = best;
     e.score = static_cast<int16_t>(score_to_table(score, ply));
     e.eval = static_cast<int16_t>(eval);
-    e.depth8 = static_cast<uint8_t>(std::clamp(depth, DEPTH_EVALUATION_ONLY, 255 - DEPTH_ENTRY_OFFSET) + DEPTH_ENTRY_OFFSET);
+    e.depth8 =
+        static_cast<uint8_t>(std::clamp(depth, DEPTH_EVALUATION_ONLY, 255 - DEPTH_ENTRY_OFFSET) + DEPTH_ENTRY_OFFSET);
     e.age_bound = static_cast<uint8_t>((age_ << AGE_SHIFT) | static_cast<uint8_t>(kind));
     save(*target, e);
 }

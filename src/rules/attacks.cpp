@@ -25,7 +25,9 @@ using diagonal_directions = std::integer_sequence<int, 4, 5, 6, 7>;
 }  // namespace
 
 // Whether any piece of by_side attacks `square`.
-int is_attacked(const position& pos, int square, int by_side) { return is_attacked_among(pos, square, by_side, pos.occupied); }
+int is_attacked(const position& pos, int square, int by_side) {
+    return is_attacked_among(pos, square, by_side, pos.occupied);
+}
 
 // Whether any piece of by_side attacks `square` when only the squares `pieces` block the lines.
 int is_attacked_among(const position& pos, int square, int by_side, square_set pieces) {
@@ -74,6 +76,6 @@ bool discovers_attack(const position& pos, int k, int from, int by_side) {
     const int d = ray_step[k][from];
     if (d == 0) return false;
     const int dir = direction_of_step[d + RAY_STEP_OFFSET];
-    return nearest_on_ray_is(k, dir, dir < FIRST_DIAGONAL_DIRECTION ? pos.line_movers[by_side] : pos.diagonal_movers[by_side],
-                             pos.occupied);
+    return nearest_on_ray_is(
+        k, dir, dir < FIRST_DIAGONAL_DIRECTION ? pos.line_movers[by_side] : pos.diagonal_movers[by_side], pos.occupied);
 }

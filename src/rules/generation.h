@@ -98,7 +98,8 @@ template <class S, int P, int I>
 // and the king's direction tables.
 template <class S>
 [[gnu::always_inline]] inline void gen_jump_captures(position& pos, int s, square_set reach) {
-    for (square_set x = reach & pos.color_sets[pos.other_side]; x != 0; x &= x - 1) push_capture<S>(pos, s, lowest_square(x));
+    for (square_set x = reach & pos.color_sets[pos.other_side]; x != 0; x &= x - 1)
+        push_capture<S>(pos, s, lowest_square(x));
 }
 
 // The captures of a piece of kind P on s: its slides direction by direction, then its jumps.
@@ -114,7 +115,8 @@ template <class S, int P>
 inline void gen_kind_captures(position& pos) {
     const piece_list& l = pos.piecelist[pos.side][P];
     for (int i = 0; i < l.count; ++i)
-        gen_piece_captures<S, P>(pos, l.squares[i], std::make_integer_sequence<int, is_slider[P] ? move_offset_count[P] : 0>{});
+        gen_piece_captures<S, P>(pos, l.squares[i], std::make_integer_sequence < int,
+                                 is_slider[P] ? move_offset_count[P] : 0 > {});
 }
 
 // The captures of the pieces of kinds P..., kind by kind.
@@ -172,12 +174,14 @@ inline void gen_en_passant(position& pos) {
     const int col = square_col[e];
     if (pos.side == LIGHT) {
         if (square_row[e] != LIGHT_EP_ROW || !is_piece(pos, e + 10, DARK, PAWN)) return;
-        if (col != 0 && is_piece(pos, e + 9, LIGHT, PAWN)) push_one<S>(pos, e + 9, e, 0, MOVE_EP | MOVE_CAPTURE | MOVE_PAWN);
+        if (col != 0 && is_piece(pos, e + 9, LIGHT, PAWN))
+            push_one<S>(pos, e + 9, e, 0, MOVE_EP | MOVE_CAPTURE | MOVE_PAWN);
         if (col != LAST_FILE && is_piece(pos, e + 11, LIGHT, PAWN))
             push_one<S>(pos, e + 11, e, 0, MOVE_EP | MOVE_CAPTURE | MOVE_PAWN);
     } else {
         if (square_row[e] != DARK_EP_ROW || !is_piece(pos, e - 10, LIGHT, PAWN)) return;
-        if (col != 0 && is_piece(pos, e - 11, DARK, PAWN)) push_one<S>(pos, e - 11, e, 0, MOVE_EP | MOVE_CAPTURE | MOVE_PAWN);
+        if (col != 0 && is_piece(pos, e - 11, DARK, PAWN))
+            push_one<S>(pos, e - 11, e, 0, MOVE_EP | MOVE_CAPTURE | MOVE_PAWN);
         if (col != LAST_FILE && is_piece(pos, e - 9, DARK, PAWN))
             push_one<S>(pos, e - 9, e, 0, MOVE_EP | MOVE_CAPTURE | MOVE_PAWN);
     }

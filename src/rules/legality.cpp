@@ -27,7 +27,8 @@ inline void add_pin(const position& pos, int king, square_set enemy_sliders, squ
 
 // The pins along the rays DIRS by the enemy sliders `enemy_sliders`.
 template <int... DIRS>
-inline void add_pins(const position& pos, int king, square_set enemy_sliders, square_set& pinned, std::integer_sequence<int, DIRS...>) {
+inline void add_pins(const position& pos, int king, square_set enemy_sliders, square_set& pinned,
+                     std::integer_sequence<int, DIRS...>) {
     (add_pin<DIRS>(pos, king, enemy_sliders, pinned), ...);
 }
 
@@ -66,7 +67,8 @@ legality_test prepare_legality_test(const position& pos) {
 
 // Whether makemove accepts m; a move judged without making it leaves the lists as making it would.
 bool is_legal(position& pos, const legality_test& test, move m) {
-    if (test.king != NO_SQUARE && (test.in_check || (move_bits(m) & (MOVE_CASTLE | MOVE_EP)))) return is_legal_here(pos, m);
+    if (test.king != NO_SQUARE && (test.in_check || (move_bits(m) & (MOVE_CASTLE | MOVE_EP))))
+        return is_legal_here(pos, m);
     const bool legal = is_legal_unmade(pos, test, m);
     reorder_lists_as_made(pos, m);
     return legal;

@@ -75,7 +75,8 @@ inline bool changes_pawn_ranks(int bits, int captured) {
 
 // Keeps in the record what the move changes and takeback cannot recompute; the material sums and
 // the pawn rows only when the move changes them.
-inline void record_move_fields(const position& pos, history_record& h, int bits, int captured, int file_from, int file_to) {
+inline void record_move_fields(const position& pos, history_record& h, int bits, int captured, int file_from,
+                               int file_to) {
     h.captured = captured;
     h.castle_rights = pos.castle_rights;
     if (changes_material(bits, captured)) {
@@ -330,7 +331,8 @@ int makemove(position& pos, move m) {
     pass_turn(pos);
 
     const int own_king = pos.king_square[pos.other_side];
-    if (own_king != NO_SQUARE && (full_test ? is_attacked(pos, own_king, pos.side) : discovers_attack(pos, own_king, from, pos.side))) {
+    if (own_king != NO_SQUARE &&
+        (full_test ? is_attacked(pos, own_king, pos.side) : discovers_attack(pos, own_king, from, pos.side))) {
         takeback(pos);
         return 0;
     }

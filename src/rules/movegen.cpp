@@ -14,7 +14,8 @@ void generate_moves_unscored(position& pos) { generation::all_moves<generation::
 bool is_generated_here(position& pos, move m) {
     const int first = pos.move_top;
     generate_moves_unscored(pos);
-    const bool found = std::any_of(pos.move_stack + first, pos.move_stack + pos.move_top, [m](const move_entry& e) { return e.m == m; });
+    const bool found = std::any_of(pos.move_stack + first, pos.move_stack + pos.move_top,
+                                   [m](const move_entry& e) { return e.m == m; });
     pos.move_top = first;
     return found;
 }

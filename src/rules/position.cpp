@@ -10,7 +10,8 @@ namespace {
 // Empties every square set.
 void clear_square_sets(position& pos) {
     pos.occupied = 0;
-    for (int c = LIGHT; c <= DARK; ++c) pos.color_sets[c] = pos.diagonal_movers[c] = pos.line_movers[c] = pos.knight_jumpers[c] = 0;
+    for (int c = LIGHT; c <= DARK; ++c)
+        pos.color_sets[c] = pos.diagonal_movers[c] = pos.line_movers[c] = pos.knight_jumpers[c] = 0;
 }
 
 }  // namespace

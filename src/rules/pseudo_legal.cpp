@@ -27,8 +27,8 @@ bool is_generated_castle(const position& pos, move m) {
     for (int i = 0; i < CASTLING_RULES_PER_SIDE; ++i) {
         const castling_rule& r = own_rules[i];
         if (m != make_move_value(r.king_from, r.king_to, 0, MOVE_CASTLE)) continue;
-        return (pos.castle_rights & r.right) && pos.color[r.king_to] == EMPTY && is_piece(pos, r.king_from, pos.side, KING) &&
-               is_piece(pos, r.rook_from, pos.side, ROOK);
+        return (pos.castle_rights & r.right) && pos.color[r.king_to] == EMPTY &&
+            is_piece(pos, r.king_from, pos.side, KING) && is_piece(pos, r.rook_from, pos.side, ROOK);
     }
     return false;
 }

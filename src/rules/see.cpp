@@ -42,8 +42,8 @@ inline void add_sliders(const position& pos, exchange_attackers& a, int t, squar
 
 // Counts the pawns of side c on `from_squares` (the squares from which its pawns take on the target)
 // other than the mover's square f.
-[[gnu::always_inline]] inline void add_pawns(const position& pos, exchange_attackers& a, int c, int f, int first, int second, bool first_on_board,
-                      bool second_on_board) {
+[[gnu::always_inline]] inline void add_pawns(const position& pos, exchange_attackers& a, int c, int f, int first,
+                                             int second, bool first_on_board, bool second_on_board) {
     if (first_on_board && first != f && is_piece(pos, first, c, PAWN)) add_attacker(a, c, PAWN);
     if (second_on_board && second != f && is_piece(pos, second, c, PAWN)) add_attacker(a, c, PAWN);
 }
@@ -66,7 +66,8 @@ void add_attackers(const position& pos, exchange_attackers& a, int t, int f) {
     if (lines) add_sliders(pos, a, t, pieces, lines, std::integer_sequence<int, 0, 1, 2, 3>{});
     const square_set diagonals = (pos.diagonal_movers[LIGHT] | pos.diagonal_movers[DARK]) & pieces & diagonal_sets[t];
     if (diagonals) add_sliders(pos, a, t, pieces, diagonals, std::integer_sequence<int, 4, 5, 6, 7>{});
-    for (square_set j = (pos.knight_jumpers[LIGHT] | pos.knight_jumpers[DARK]) & pieces & knight_sets[t]; j != 0; j &= j - 1) {
+    for (square_set j = (pos.knight_jumpers[LIGHT] | pos.knight_jumpers[DARK]) & pieces & knight_sets[t]; j != 0;
+         j &= j - 1) {
         const int s = lowest_square(j);
         add_attacker(a, pos.color[s], pos.piece[s]);
     }
