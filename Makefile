@@ -246,5 +246,5 @@ TSAN_DIR := build-tsan
 TSAN_TESTS ?= PositionValue|PlaySearch|PlayTable|uci_features|uci_answers|uci_sessions
 test-thread-sanitize:
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDRA_THREAD_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
-	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target keldra unit_tests
 	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'

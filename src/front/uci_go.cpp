@@ -46,6 +46,7 @@ answer search_for_move(int spent_ms) {
 // (or "ponderhit") has come, or the input has ended.
 void answer_go(answer a) {
     if (running.plan.analysis) wait_for_stop();
+    answer_coming();
     if (a.best == NULL_MOVE) {
         send("bestmove 0000");
     } else if (ponder_option && a.ponder != NULL_MOVE) {

@@ -39,7 +39,9 @@ std::deque<std::string> queued_lines;
 bool ponderhit_served = false;
 std::mutex input_mutex;
 std::condition_variable input_arrived;
-// The input's side: whether the thinking is done, and the descriptor its end wakes the poll with.
+// The input's side: whether the thinking is about to answer or done, and the descriptor that wakes
+// the poll then.
+std::atomic<bool> answering = false;
 std::atomic<bool> thinking_done = false;
 
 // Tells a waiting thinker that a line was served.
@@ -90,13 +92,17 @@ void serve_line_while_thinking(const char* text) {
     }
 }
 
-// Whether the lines that came so far end the search: the rest are read after it, as commands.
+// Whether the lines that came so far end the search.
 bool search_ended_by_input() { return stop_requested || input_over; }
+
+// Whether the lines that come now are read during the go: not once it ended or is answering, when
+// they are read after it, as commands.
+bool reading_while_thinking() { return !search_ended_by_input() && !answering; }
 
 // Every whole line there is now served, up to one that ends the search; at the end of input none is
 // left to wait for.
 void serve_waiting_lines() {
-    while (!search_ended_by_input()) {
+    while (reading_while_thinking()) {
         switch (take_waiting_line(thinking_line)) {
             case waiting_line::not_yet:
                 return;
@@ -130,7 +136,7 @@ char* next_line() {
 
 // This thread waits for input or for the thinking's end, whichever comes, and serves what came.
 void think_while_serving_input(const std::function<void()>& think) {
-    thinking_done = false;
+    thinking_done = answering = false;
     ponderhit_served = false;
     std::thread thinker([&think] {
         think();
@@ -138,12 +144,18 @@ void think_while_serving_input(const std::function<void()>& think) {
         wake_input();
     });
     while (!thinking_done) {
-        pollfd watched[2] = {{search_ended_by_input() ? -1 : 0, POLLIN, 0}, {wake_descriptor(), POLLIN, 0}};
+        pollfd watched[2] = {{reading_while_thinking() ? 0 : -1, POLLIN, 0}, {wake_descriptor(), POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) continue;
         if (watched[1].revents != 0) drain_wake_ups();
         if (watched[0].revents != 0) serve_waiting_lines();
     }
     thinker.join();
+}
+
+// The input's poll woken to stop reading.
+void answer_coming() {
+    answering = true;
+    wake_input();
 }
 
 // What the input thread has set; the timing starts at the first ponderhit.

@@ -24,6 +24,9 @@ extern void (*ponderhit_action)();
 char* next_line();
 // Runs `think` on a thread of its own and serves the lines that arrive meanwhile, until it is done.
 void think_while_serving_input(const std::function<void()>& think);
+// Called by the thinking thread just before it answers: the lines that come from then on are read
+// after the go, as commands of their own (an interface may send them as soon as it sees the answer).
+void answer_coming();
 // Asked by the thinking thread at its time checks: runs the ponderhit action the first time one has
 // come, and says whether the input ends the search.
 bool input_ends_search();
