@@ -3,14 +3,17 @@
 BUILD_DIR := build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize tune tune-teacher tune-smoke train train-smoke clean
+.PHONY: all build run test install deb lint-deb package-check perft-check perft-bench search-bench match xboard-match soak cutechess-match cutechess-check openings strength-match strength-merge calibrate threads-bench uci-latency fuzz fuzz-smoke fuzz-sessions test-sanitize test-thread-sanitize tune tune-teacher tune-smoke train train-smoke clean
 
 all: build
 
 # The release build; it has the tests only when `make test` has turned them on in this folder.
+# EXE=NAME also puts the engine beside this makefile under that name, as testing frameworks ask.
+EXE ?=
 build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+	$(if $(EXE),cp $(BUILD_DIR)/keldra $(EXE))
 
 # Starts the engine at its prompt in the folder that holds the opening books.
 run: build
@@ -23,7 +26,7 @@ test:
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) build-fuzz $(PKG_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) build-fuzz $(PKG_DIR)
 
 # Installs the program, its books, man page and documents under PREFIX, which the program keeps
 # as its book folder; DESTDIR stages the files elsewhere: make install PREFIX=/usr DESTDIR=/tmp/stage
@@ -132,9 +135,15 @@ calibrate: build
 	  --levels $(CALIBRATE_LEVELS) --concurrency 4 --write \
 	  --build "Keldra at commit $$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- src || echo ' with changes to src')"
 
-# How fast the UCI mode answers stop and isready while it searches.
+# Nodes per second of the playing search on 1, 2 and 4 threads (THREAD_COUNTS), side by side.
+THREAD_COUNTS ?= 1 2 4
+threads-bench: build
+	python3 tools/threads_bench.py --threads $(THREAD_COUNTS)
+
+# How fast the UCI mode answers stop and isready while it searches, on THREADS threads.
+THREADS ?= 1
 uci-latency: build
-	python3 tools/uci_latency.py
+	python3 tools/uci_latency.py --threads $(THREADS)
 
 # The playing evaluation's weights learned again (see README, "How the evaluation is learned"), in
 # TUNE_ROUNDS rounds: each plays TUNE_SHARDS shards of TUNE_GAMES self-play games at TUNE_NODES nodes
@@ -233,3 +242,12 @@ test-sanitize:
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The tests of the threads (the side-by-side searches, the UCI sessions on several threads) built
+# with ThreadSanitizer, which fails them on any data race.
+TSAN_DIR := build-tsan
+TSAN_TESTS ?= PositionValue|PlaySearch|PlayTable|uci_features|uci_answers|uci_sessions
+test-thread-sanitize:
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDRA_THREAD_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target keldra unit_tests
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TESTS)'

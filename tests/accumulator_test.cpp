@@ -14,6 +14,7 @@
 #include "play/accumulator_stack.h"
 #include "rules/attacks.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
@@ -29,12 +30,12 @@ constexpr int PASS_PER_MILLE = 50;
 // The legal moves of the current position.
 std::vector<move> legal_moves() {
     const int first = move_top;
-    generate_moves_unscored();
+    generate_moves_unscored(game_position);
     std::vector<move> moves;
     for (int i = first; i < move_top; ++i)
-        if (makemove(move_stack[i].m)) {
+        if (makemove(game_position, move_stack[i].m)) {
             moves.push_back(move_stack[i].m);
-            takeback();
+            takeback(game_position);
         }
     move_top = first;
     return moves;
@@ -63,7 +64,7 @@ int check_random_game(const char* fen, const play::network_weights& w, const pla
     set_position(fen);
     auto stack_storage = std::make_unique<play::accumulator_stack>();
     play::accumulator_stack& stack = *stack_storage;
-    stack.reset(w, k);
+    stack.reset(game_position, w, k);
     play::accumulator fresh;
     int seen = 0;
     int made = 0;
@@ -71,13 +72,13 @@ int check_random_game(const char* fen, const play::network_weights& w, const pla
         const int roll = std::uniform_int_distribution<int>(0, 999)(random);
         if (roll < TAKEBACK_PER_MILLE && made > 0) {
             if (game_history[game_ply - 1].m == NULL_MOVE)
-                unmake_null_move();
+                unmake_null_move(game_position);
             else
-                takeback();
+                takeback(game_position);
             stack.pop();
             --made;
-        } else if (roll < TAKEBACK_PER_MILLE + PASS_PER_MILLE && !side_to_move_in_check()) {
-            make_null_move();
+        } else if (roll < TAKEBACK_PER_MILLE + PASS_PER_MILLE && !side_to_move_in_check(game_position)) {
+            make_null_move(game_position);
             stack.push_null();
             ++made;
         } else {
@@ -85,13 +86,13 @@ int check_random_game(const char* fen, const play::network_weights& w, const pla
             if (moves.empty()) break;
             const move m = pick_move(moves, random);
             seen |= move_bits(m);
-            makemove(m);
-            stack.push_move();
+            makemove(game_position, m);
+            stack.push_move(game_position);
             ++made;
         }
         // Some plies go unevaluated, so that several updates are caught up at once.
         if (roll % 3 == 0) continue;
-        play::refresh_accumulator(w, k, fresh);
+        play::refresh_accumulator(game_position, w, k, fresh);
         if (!same(stack.current(), fresh)) {
             ADD_FAILURE() << "ply " << p << " of " << fen;
             return seen;
@@ -127,11 +128,11 @@ TEST(Accumulator, TheScoreIsTheSameByEveryKernelPath) {
     for (const char* fen : {START_FEN, learn::CAPABLANCA_START_FEN, "4k5/10/10/3Pp5/10/10/10/4K5 w - e6"}) {
         set_position(fen);
         play::accumulator a;
-        play::refresh_accumulator(*w, *sets[0], a);
+        play::refresh_accumulator(game_position, *w, *sets[0], a);
         const int expected = play::accumulator_score(*w, *sets[0], a, side);
         for (int s = 1; s < count; ++s) {
             play::accumulator b;
-            play::refresh_accumulator(*w, *sets[s], b);
+            play::refresh_accumulator(game_position, *w, *sets[s], b);
             EXPECT_EQ(play::accumulator_score(*w, *sets[s], b, side), expected) << sets[s]->name << " " << fen;
         }
     }

@@ -11,6 +11,7 @@
 #include "rules/attacks.h"
 #include "rules/check.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/keys.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -39,16 +40,16 @@ TEST(PieceLists, RemoveMovesLastEntryIntoGap) {
     set_position("10/10/10/10/10/10/10/NN1N6 w - -");
     piece_list& knights = piecelist[LIGHT][KNIGHT];
     ASSERT_EQ(knights.count, 3);
-    piecelist_remove(70, LIGHT, KNIGHT);  // first entry: the third moves into slot 0
+    piecelist_remove(game_position, 70, LIGHT, KNIGHT);  // first entry: the third moves into slot 0
     EXPECT_EQ(knights.count, 2);
     EXPECT_EQ(knights.squares[0], 73);
     EXPECT_EQ(knights.squares[1], 71);
     EXPECT_EQ(board2pl[73], 0);
     EXPECT_EQ(board2pl[70], -1);
-    piecelist_remove(71, LIGHT, KNIGHT);  // last entry: the others stay
+    piecelist_remove(game_position, 71, LIGHT, KNIGHT);  // last entry: the others stay
     EXPECT_EQ(knights.count, 1);
     EXPECT_EQ(knights.squares[0], 73);
-    piecelist_move(73, 55, LIGHT, KNIGHT);
+    piecelist_move(game_position, 73, 55, LIGHT, KNIGHT);
     EXPECT_EQ(knights.squares[0], 55);
     EXPECT_EQ(board2pl[55], 0);
     EXPECT_EQ(board2pl[73], -1);
@@ -72,9 +73,9 @@ TEST(PawnRank, StartPositionAndRearmostPawns) {
     EXPECT_EQ(pawn_rank[DARK][5], 7);
     // update_pawn_rank after removing the rear pawn by hand finds the front one.
     color[64] = piece[64] = EMPTY;
-    update_pawn_rank(LIGHT, 4, 0, 1);
+    update_pawn_rank(game_position, LIGHT, 4, 0, 1);
     EXPECT_EQ(pawn_rank[LIGHT][5], 3);
-    update_pawn_rank(DARK, 1, 0, 1);
+    update_pawn_rank(game_position, DARK, 1, 0, 1);
     EXPECT_EQ(pawn_rank[DARK][2], 3);
 }
 
@@ -143,18 +144,18 @@ position_snapshot snapshot() {
 
 // Keys, material, pawn ranks and square sets equal their recomputation from the board.
 void expect_derived_tables_in_step() {
-    EXPECT_EQ(capture_output([] { EXPECT_EQ(check_square_sets(), 0); }), "");
+    EXPECT_EQ(capture_output([] { EXPECT_EQ(check_square_sets(game_position), 0); }), "");
     const uint64_t key = dynhash, pawn_key = pawn_dynhash;
-    compute_hash();
+    compute_hash(game_position);
     EXPECT_EQ(key, dynhash);
     EXPECT_EQ(pawn_key, pawn_dynhash);
     int ranks[2][12];
     std::memcpy(ranks, pawn_rank, sizeof ranks);
-    init_pawn_rank();
+    init_pawn_rank(game_position);
     EXPECT_EQ(std::memcmp(ranks, pawn_rank, sizeof ranks), 0);
     const int pieces[2] = {piece_material[0], piece_material[1]};
     const int pawns[2] = {pawn_material[0], pawn_material[1]};
-    init_material();
+    init_material(game_position);
     EXPECT_EQ(pieces[0], piece_material[0]);
     EXPECT_EQ(pieces[1], piece_material[1]);
     EXPECT_EQ(pawns[0], pawn_material[0]);
@@ -177,7 +178,7 @@ TEST(Generation, StartPositionMovesAndNoCaptures) {
     EXPECT_EQ(count_with(moves, MOVE_PAWN) + count_with(moves, MOVE_PAWN | MOVE_PAWN2), 20);
     EXPECT_TRUE(generated(generate_captures).empty());
     // Unscored generation yields the same moves in the same order.
-    const auto plain = generated(generate_moves_unscored);
+    const auto plain = generated([] { generate_moves_unscored(game_position); });
     ASSERT_EQ(plain.size(), moves.size());
     for (size_t i = 0; i < moves.size(); ++i) EXPECT_EQ(plain[i].m, moves[i].m);
 }
@@ -234,8 +235,8 @@ TEST(Generation, ArchbishopsCaptureAsSlidersAndAsKnights) {
 
 TEST(Attacks, EverySquareNextToTheKingIsAttacked) {
     set_position("5k4/10/10/10/4K5/10/10/10 w - -");
-    for (int d : move_offsets[KING]) EXPECT_EQ(is_attacked(step_square(44, d), LIGHT), 1);
-    EXPECT_EQ(is_attacked(46, LIGHT), 0);
+    for (int d : move_offsets[KING]) EXPECT_EQ(is_attacked(game_position, step_square(44, d), LIGHT), 1);
+    EXPECT_EQ(is_attacked(game_position, 46, LIGHT), 0);
 }
 
 TEST(MakeMove, CastlingKingSideUpdatesEverything) {
@@ -249,7 +250,7 @@ TEST(MakeMove, CastlingKingSideUpdatesEverything) {
     EXPECT_EQ(castle_rights, CASTLE_DARK_KING | CASTLE_DARK_QUEEN);
     EXPECT_EQ(fifty_count, 1);
     expect_derived_tables_in_step();
-    takeback();
+    takeback(game_position);
     EXPECT_TRUE(snapshot() == before);
 }
 
@@ -258,7 +259,7 @@ TEST(MakeMove, DoubleStepSetsEnPassantOnlyWhenCapturable) {
     ASSERT_EQ(play_text_move("j2j4"), 1);
     EXPECT_EQ(ep_square, NO_SQUARE);
     expect_derived_tables_in_step();
-    takeback();
+    takeback(game_position);
     ASSERT_EQ(play_text_move("e2e4"), 1);
     EXPECT_EQ(ep_square, 54);
     expect_derived_tables_in_step();
@@ -282,7 +283,7 @@ TEST(MakeMove, CapturesClearRightsAndPromotionCaptureUpdatesMaterial) {
     EXPECT_EQ(piece_material[LIGHT], before.materials[0] + 825);
     EXPECT_EQ(piece_material[DARK], before.materials[1] - 475);
     expect_derived_tables_in_step();
-    takeback();
+    takeback(game_position);
     EXPECT_TRUE(snapshot() == before);
     ASSERT_EQ(play_text_move("f1e1"), 1);
     EXPECT_EQ(castle_rights, CASTLE_DARK_QUEEN);
@@ -298,17 +299,17 @@ TEST(MakeMove, RandomGamesKeepDerivedTablesInStep) {
             std::vector<move> legal;
             for (const move_entry& e : moves) {
                 const position_snapshot before = snapshot();
-                const uint64_t key_after = key_after_move(e.m);
-                if (makemove(e.m)) {
+                const uint64_t key_after = key_after_move(game_position, e.m);
+                if (makemove(game_position, e.m)) {
                     EXPECT_EQ(dynhash, key_after);  // the key the hash bucket is loaded for
                     legal.push_back(e.m);
-                    takeback();
+                    takeback(game_position);
                 }
                 ASSERT_TRUE(snapshot() == before);
             }
             if (legal.empty()) break;
             state = state * 1103515245u + 12345u;
-            ASSERT_EQ(makemove(legal[(state >> 16) % legal.size()]), 1);
+            ASSERT_EQ(makemove(game_position, legal[(state >> 16) % legal.size()]), 1);
             expect_derived_tables_in_step();
         }
     }
@@ -319,13 +320,13 @@ TEST(MakeMove, NullMoveTogglesSideAndClearsEnPassant) {
     set_position("5k4/10/10/10/3pP5/10/10/5K4 b - e3");
     const position_snapshot before = snapshot();
     const uint64_t key = dynhash;
-    make_null_move();
+    make_null_move(game_position);
     EXPECT_EQ(side, LIGHT);
     EXPECT_EQ(ep_square, NO_SQUARE);
     EXPECT_EQ(fifty_count, 1);
     EXPECT_EQ(null_nesting, 1);
     EXPECT_EQ(dynhash, key ^ hash_side_key ^ hash_ep_keys[54]);
-    takeback();
+    takeback(game_position);
     EXPECT_EQ(null_nesting, 0);
     EXPECT_TRUE(snapshot() == before);
 }

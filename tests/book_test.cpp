@@ -16,6 +16,7 @@
 #include "classic/time_control.h"
 #include "engine_setup.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/notation.h"
@@ -99,7 +100,7 @@ TEST_F(Book, NothingAfterTwentySixHalfMoves) {
         int m = -1;
         capture_output([&] { m = book_pick_move(); });
         ASSERT_EQ(std::string(move_to_text(m)), cycle[i % 4]) << "at game_ply " << i;
-        ASSERT_EQ(makemove(m), 1);
+        ASSERT_EQ(makemove(game_position, m), 1);
     }
     EXPECT_EQ(game_ply, 26);
     EXPECT_EQ(pick_counts(1).at("none"), 1);
@@ -116,7 +117,7 @@ TEST_F(Book, SwitchingBetweenTheTwoFilesAndMissingBooks) {
     // A missing book is tried again at every query.
     text = capture_output([] { EXPECT_EQ(book_pick_move(), NO_BOOK_MOVE); });
     EXPECT_EQ(text, "Switching to openingbook 'ambrel_black.txt'...\nWarning: Opening book missing\n");
-    takeback();
+    takeback(game_position);
     text = capture_output([] { EXPECT_NE(book_pick_move(), NO_BOOK_MOVE); });
     EXPECT_EQ(text, "Switching to openingbook 'ambrel_white.txt'...\n");
     // Closed (as the benchmark does): the same side finds nothing and nothing is reopened.
@@ -223,7 +224,7 @@ TEST_F(Book, AtMostFiftyCandidates) {
     std::string text;
     int distinct = 0;
     const int first = move_top;
-    generate_moves_unscored();
+    generate_moves_unscored(game_position);
     for (int i = first; i < move_top && distinct < 60; ++i) {
         text += std::string(move_to_text(move_stack[i].m)) + " \n";
         ++distinct;

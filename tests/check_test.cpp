@@ -1,6 +1,8 @@
 // Consistency checks: each detects a table broken on purpose, with its exact message.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <sys/wait.h>
 #include <tuple>
@@ -9,13 +11,15 @@
 #include "engine_setup.h"
 #include "rules/check.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 
 namespace {
 
-// Runs a reporting check and returns its result with what it printed.
-std::pair<int, std::string> run_check(int (*check)()) {
+// Runs a reporting check on the game position and returns its result with what it printed.
+template <class Check>
+std::pair<int, std::string> run_check(Check check) {
     int result = 0;
-    const std::string text = capture_output([&] { result = check(); });
+    const std::string text = capture_output([&] { result = check(game_position); });
     return {result, text};
 }
 
@@ -23,8 +27,9 @@ std::pair<int, std::string> run_check(int (*check)()) {
 
 TEST(Checks, StartPositionPassesEveryReportingCheck) {
     set_position(START_FEN);
-    for (auto check : {check_kings, check_keys, check_material, check_pawn_rank, check_back_rank_pawns, check_piecelist,
-                       check_square_sets}) {
+    for (auto check : std::initializer_list<std::function<int(position&)>>{check_kings, check_keys, check_material,
+                                                                           check_pawn_rank, check_back_rank_pawns,
+                                                                           check_piecelist, check_square_sets}) {
         const auto [result, text] = run_check(check);
         EXPECT_EQ(result, 0);
         EXPECT_EQ(text, "");
@@ -144,12 +149,12 @@ TEST(Checks, SquareSetMismatchNamesTheSet) {
 
 TEST(ChecksDeathTest, FatalChecksEndWithStatusOne) {
     set_position(START_FEN);
-    EXPECT_EXIT(check_color_range(2), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(check_square_range(80), ::testing::ExitedWithCode(1), "");
-    EXPECT_EXIT(check_piece_range(-1), ::testing::ExitedWithCode(1), "");
-    check_color_range(DARK);
-    check_square_range(79);
-    check_piece_range(KING);
+    EXPECT_EXIT(check_color_range(game_position, 2), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(check_square_range(game_position, 80), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(check_piece_range(game_position, -1), ::testing::ExitedWithCode(1), "");
+    check_color_range(game_position, DARK);
+    check_square_range(game_position, 79);
+    check_piece_range(game_position, KING);
     check_mailbox();
 }
 
@@ -157,7 +162,7 @@ TEST(ChecksDeathTest, RangeMessagesAndGameLine) {
     set_position(START_FEN);
     ASSERT_EQ(play_text_move("e2e4"), 1);
     const std::string text = capture_output([] {
-        if (fork() == 0) check_square_range(-5);
+        if (fork() == 0) check_square_range(game_position, -5);
         int status = 0;
         wait(&status);
         EXPECT_TRUE(WIFEXITED(status));

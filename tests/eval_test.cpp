@@ -17,6 +17,7 @@
 #include "classic/hash.h"
 #include "engine_setup.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/notation.h"
@@ -35,8 +36,8 @@ int eval_fen(const std::string& fen) {
 
 // Plays a move given in coordinates; false when it is not a legal move here.
 bool play_move(const char* text) {
-    const int index = parse_coord_move(text);
-    return index >= 0 && makemove(move_stack[index].m) != 0;
+    const int index = parse_coord_move(game_position, text);
+    return index >= 0 && makemove(game_position, move_stack[index].m) != 0;
 }
 
 // The color-mirrored twin: ranks flipped, colors swapped, side to move swapped.
@@ -107,7 +108,7 @@ TEST(Evaluation, KingPawnAdvanceCostsTheShelter) {
     ASSERT_TRUE(play_move("e2e4"));
     EXPECT_EQ(side, DARK);
     EXPECT_EQ(evaluate(-INFINITE_SCORE, INFINITE_SCORE), 25);
-    takeback();
+    takeback(game_position);
     EXPECT_EQ(evaluate(-INFINITE_SCORE, INFINITE_SCORE), 0);
 }
 
@@ -492,20 +493,20 @@ TEST(PawnHash, OddEntriesStayZero) {
     set_position(START_FEN);
     // Evaluate every position two plies from the start, then store under many random keys.
     const int first = move_top;
-    generate_moves_unscored();
+    generate_moves_unscored(game_position);
     const int end = move_top;
     for (int i = first; i < end; ++i) {
-        if (!makemove(move_stack[i].m)) continue;
+        if (!makemove(game_position, move_stack[i].m)) continue;
         const int reply_first = move_top;
-        generate_moves_unscored();
+        generate_moves_unscored(game_position);
         const int reply_end = move_top;
         for (int j = reply_first; j < reply_end; ++j) {
-            if (!makemove(move_stack[j].m)) continue;
+            if (!makemove(game_position, move_stack[j].m)) continue;
             evaluate(-INFINITE_SCORE, INFINITE_SCORE);
-            takeback();
+            takeback(game_position);
         }
         move_top = reply_first;
-        takeback();
+        takeback(game_position);
     }
     move_top = first;
     std::mt19937_64 random_keys(7);

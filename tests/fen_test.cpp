@@ -3,6 +3,7 @@
 
 #include "engine_setup.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 TEST(Fen, CastlingAndEnPassantFields) {
@@ -27,7 +28,7 @@ TEST(Fen, EmptyRunsRoundTrip) {
     for (const auto& c : cases) {
         set_position(c.in);
         char fen[FEN_TEXT_SIZE];
-        write_fen(fen, sizeof fen);
+        write_fen(game_position, fen, sizeof fen);
         EXPECT_STREQ(fen, c.out) << c.in;
     }
 }

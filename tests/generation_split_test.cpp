@@ -10,6 +10,7 @@
 #include "engine_setup.h"
 #include "rules/attacks.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/generation.h"
 #include "rules/gives_check.h"
 #include "rules/makemove.h"
@@ -24,7 +25,7 @@ namespace {
 template <typename F>
 std::vector<move> generated_by(F generate) {
     const int first = move_top;
-    generate();
+    generate(game_position);
     std::vector<move> moves;
     for (int i = first; i < move_top; ++i) moves.push_back(move_stack[i].m);
     move_top = first;
@@ -52,17 +53,17 @@ std::vector<std::string> sample_fens() {
             set_position(start);
             for (int n = 0; n < 40; ++n) {
                 char fen[FEN_TEXT_SIZE];
-                write_fen(fen, sizeof fen);
+                write_fen(game_position, fen, sizeof fen);
                 fens.push_back(fen);
                 std::vector<move> legal;
                 for (move m : generated_by(generate_moves_unscored))
-                    if (makemove(m)) {
+                    if (makemove(game_position, m)) {
                         legal.push_back(m);
-                        takeback();
+                        takeback(game_position);
                     }
                 if (legal.empty()) break;
                 state = state * 1103515245u + 12345u;
-                makemove(legal[(state >> 16) % legal.size()]);
+                makemove(game_position, legal[(state >> 16) % legal.size()]);
             }
         }
     }
@@ -101,8 +102,9 @@ TEST(PseudoLegal, AgreesWithTheGeneratorOnMovesFromEverywhere) {
         set_position(fen);
         const std::vector<move> here = generated_by(generate_moves_unscored);
         const std::set<move> generated(here.begin(), here.end());
-        for (move m : candidates) ASSERT_EQ(is_pseudo_legal(m), generated.count(m) == 1) << fen << " move " << m;
-        EXPECT_FALSE(is_pseudo_legal(NULL_MOVE));
+        for (move m : candidates)
+            ASSERT_EQ(is_pseudo_legal(game_position, m), generated.count(m) == 1) << fen << " move " << m;
+        EXPECT_FALSE(is_pseudo_legal(game_position, NULL_MOVE));
     }
 }
 
@@ -111,10 +113,10 @@ TEST(GivesCheck, AgreesWithMakingTheMove) {
     for (const std::string& fen : sample_fens()) {
         set_position(fen);
         for (move m : generated_by(generate_moves_unscored)) {
-            const bool predicted = gives_check(m);
-            if (!makemove(m)) continue;
-            const bool actual = side_to_move_in_check();
-            takeback();
+            const bool predicted = gives_check(game_position, m);
+            if (!makemove(game_position, m)) continue;
+            const bool actual = side_to_move_in_check(game_position);
+            takeback(game_position);
             ASSERT_EQ(predicted, actual) << fen << " move " << move_to_text(m);
             checks += actual ? 1 : 0;
         }

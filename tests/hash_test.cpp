@@ -6,6 +6,7 @@
 #include "common/table_memory.h"
 #include "engine_setup.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/keys.h"
 
 TEST(Keys, GeneratorStartsWithKnownValues) {

@@ -20,6 +20,7 @@
 #include "learn/weights_file.h"
 #include "rules/attacks.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
@@ -77,13 +78,13 @@ std::vector<double> scores(const learn::trace_set& set, const learn::weight_vect
 // The legal captures of the side to move that win material by the exchange evaluation.
 int winning_captures() {
     const int first = move_top;
-    generate_moves_unscored();
+    generate_moves_unscored(game_position);
     int count = 0;
     for (int i = first; i < move_top; ++i) {
         const move m = move_stack[i].m;
-        if ((move_bits(m) & MOVE_CAPTURE) && see(m) > 0 && makemove(m)) {
+        if ((move_bits(m) & MOVE_CAPTURE) && see(game_position, m) > 0 && makemove(game_position, m)) {
             ++count;
-            takeback();
+            takeback(game_position);
         }
     }
     move_top = first;
@@ -246,7 +247,7 @@ TEST(LearnSelfPlay, TheSameSeedPlaysTheSameGameAndKeepsQuietLineEnds) {
         EXPECT_STREQ(games[0].positions[i].fen, games[1].positions[i].fen);
         EXPECT_EQ(games[0].positions[i].score, games[1].positions[i].score);
         set_position(games[0].positions[i].fen);
-        EXPECT_FALSE(side_to_move_in_check()) << games[0].positions[i].fen;
+        EXPECT_FALSE(side_to_move_in_check(game_position)) << games[0].positions[i].fen;
         EXPECT_EQ(winning_captures(), 0) << games[0].positions[i].fen;
     }
 }

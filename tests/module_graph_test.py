@@ -8,7 +8,10 @@ builds the graph of modules, and fails
 - on an include of a module outside the folders its layer may include (LAYERS): the position and
   move rules at the bottom, what the searches share above them, the two searches (neither reaching
   into the other) and the learning tools above that, the front ends at the top;
-- on a source file outside the layer folders, or an include that names no folder.
+- on a source file outside the layer folders, or an include that names no folder;
+- on an include of the process's game position (rules/game_position) from the rules, the shared
+  layer or the playing search: those work on the position they are handed, so that several searches
+  run at once.
 
 Before the real tree it checks itself on small fixtures, so that a checker that sees nothing
 cannot pass.
@@ -32,6 +35,9 @@ LAYERS = {
     "learn": {"classic", "common", "play", "rules"},
     "front": {"classic", "common", "learn", "play", "rules"},
 }
+# The process's one game position, and the layers that may work on it by name.
+GAME_POSITION = "rules/game_position"
+GAME_POSITION_USERS = {"classic", "learn", "front"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -102,6 +108,8 @@ def layer_faults(graph):
             target_layer = layer_of(target)
             if target_layer != layer and target_layer not in LAYERS[layer]:
                 found.append(f"{layer} module {module} includes {target}")
+            elif target == GAME_POSITION and layer not in GAME_POSITION_USERS:
+                found.append(f"{layer} module {module} includes the game position {target}")
     return found
 
 
@@ -130,8 +138,13 @@ def self_check():
     assert any("no layer" in p for p in problems(loose)), "the checker misses a file outside the layers"
     assert any("includes classic/eval" in p for p in problems(sideways)), "the checker lets one search use the other"
     assert any("includes common/clock" in p for p in problems(below_shared)), "the checker lets the rules use the shared layer"
+    for module in ("play/search.cpp", "rules/makemove.cpp", "common/clock.cpp"):
+        named = {module: '#include "rules/game_position.h"\n', "rules/game_position.h": ""}
+        assert any("the game position" in p for p in problems(named)), \
+            f"the checker lets {module} use the game position"
     clean = {"rules/position.h": '#include "rules/types.h"\n', "rules/types.h": "",
-             "front/uci.cpp": '#include "classic/search.h"\n', "classic/search.h": '#include "rules/types.h"\n'}
+             "front/uci.cpp": '#include "classic/search.h"\n', "classic/search.h": '#include "rules/game_position.h"\n',
+             "rules/game_position.h": '#include "rules/position.h"\n'}
     assert problems(clean) == [], "the checker flags a clean tree"
 
 

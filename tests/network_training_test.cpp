@@ -25,6 +25,7 @@
 #include "play/accumulator.h"
 #include "play/network_file.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST(NetworkTraining, TheTrainersIntegersAreTheEnginesOnEveryPosition) {
     for (const char* fen : POSITIONS) {
         set_position(fen);
         play::accumulator a;
-        play::refresh_accumulator(*engine, kernels, a);
+        play::refresh_accumulator(game_position, *engine, kernels, a);
         const int engine_score = play::accumulator_score(*engine, kernels, a, side);
         EXPECT_EQ(learn::integer_evaluation(*exported, packed_board()), engine_score) << fen;
         EXPECT_NE(engine_score, 0) << fen;

@@ -11,6 +11,7 @@
 #include "classic/perft.h"
 #include "engine_setup.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
@@ -116,18 +117,18 @@ TEST(Perft, LeavesPositionUnchanged) {
             set_position(fen);
             if (after_a_move) {
                 // Leaves the generated moves on the stack, as the search does below a node.
-                generate_moves_unscored();
-                for (int i = 0; i < move_top && !makemove(move_stack[i].m); ++i) {
+                generate_moves_unscored(game_position);
+                for (int i = 0; i < move_top && !makemove(game_position, move_stack[i].m); ++i) {
                 }
                 ASSERT_EQ(game_ply, 1);
             }
-            const std::string fen_before = capture_output(getfen);
+            const std::string fen_before = capture_output([] { getfen(game_position); });
             const uint64_t key = dynhash;
             const uint64_t pawn_key = pawn_dynhash;
             const int top = move_top;
             const int game = game_ply;
             perft(3, PERFT_PLAIN, 1);
-            EXPECT_EQ(capture_output(getfen), fen_before);
+            EXPECT_EQ(capture_output([] { getfen(game_position); }), fen_before);
             EXPECT_EQ(dynhash, key);
             EXPECT_EQ(pawn_dynhash, pawn_key);
             EXPECT_EQ(move_top, top);
@@ -142,13 +143,13 @@ namespace {
 uint64_t perft_making_every_move(int depth) {
     if (depth == 0) return 1;
     const int first = move_top;
-    generate_moves_unscored();
+    generate_moves_unscored(game_position);
     const int last = move_top;
     uint64_t total = 0;
     for (int i = first; i < last; ++i) {
-        if (!makemove(move_stack[i].m)) continue;
+        if (!makemove(game_position, move_stack[i].m)) continue;
         total += perft_making_every_move(depth - 1);
-        takeback();
+        takeback(game_position);
     }
     move_top = first;
     return total;

@@ -11,6 +11,7 @@
 #include "engine_setup.h"
 #include "play/eval_weights.h"
 #include "play/evaluate.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 namespace {
@@ -71,10 +72,10 @@ TEST(PlayEval, AColourMirrorScoresAlikeForTheSideToMove) {
     cache->clear();
     for (const char* fen : POSITIONS) {
         set_position(fen);
-        const int score = play::evaluate_position(*cache);
+        const int score = play::evaluate_position(game_position, *cache);
         const std::string mirrored = mirror_fen(fen);
         set_position(mirrored);
-        EXPECT_EQ(play::evaluate_position(*cache), score) << fen << " against " << mirrored;
+        EXPECT_EQ(play::evaluate_position(game_position, *cache), score) << fen << " against " << mirrored;
     }
 }
 
@@ -84,9 +85,9 @@ TEST(PlayEval, EveryTermCountsTheSameForBothColours) {
     auto mirror = std::make_unique<play::eval_trace>();
     for (const char* fen : POSITIONS) {
         set_position(fen);
-        play::evaluate_with_trace(*trace);
+        play::evaluate_with_trace(game_position, *trace);
         set_position(mirror_fen(fen));
-        play::evaluate_with_trace(*mirror);
+        play::evaluate_with_trace(game_position, *mirror);
         EXPECT_EQ(trace->phase, mirror->phase) << fen;
         EXPECT_EQ(trace->scale, mirror->scale) << fen;
         int nonzero = 0;
@@ -104,9 +105,9 @@ TEST(PlayEval, TraceGivesTheScoreAsALinearFunctionOfTheWeights) {
     auto trace = std::make_unique<play::eval_trace>();
     for (const char* fen : POSITIONS) {
         set_position(fen);
-        const int cached = play::evaluate_position(*cache);
-        EXPECT_EQ(play::evaluate_position(*cache), cached) << fen;  // now from the cache
-        EXPECT_EQ(play::evaluate_with_trace(*trace), cached) << fen;
+        const int cached = play::evaluate_position(game_position, *cache);
+        EXPECT_EQ(play::evaluate_position(game_position, *cache), cached) << fen;  // now from the cache
+        EXPECT_EQ(play::evaluate_with_trace(game_position, *trace), cached) << fen;
         play::score_pair total{0, 0};
         for (int i = 0; i < play::PARAM_COUNT; ++i) total += play::EVAL_WEIGHTS[i] * trace->coefficient[i];
         const int white = play::blend(total, trace->phase, trace->scale);

@@ -14,6 +14,7 @@
 #include "play/picker.h"
 #include "rules/attacks.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/gives_check.h"
 #include "rules/legal_moves.h"
 #include "rules/makemove.h"
@@ -32,7 +33,7 @@ constexpr int MIN_CHECKED_POSITIONS = 200;
 // The legal moves of the current position, sorted.
 std::vector<move> legal_moves_sorted() {
     move found[MAX_POSITION_MOVES];
-    std::vector<move> legal(found, found + legal_moves(found));
+    std::vector<move> legal(found, found + legal_moves(game_position, found));
     std::sort(legal.begin(), legal.end());
     return legal;
 }
@@ -50,9 +51,10 @@ std::vector<move> drain(Next next) {
 // Checks the pickers of the current position against its legal moves; `table_move` is offered as
 // the stored move.
 void expect_picker_yields_the_legal_moves(play::worker& w, move table_move, const std::string& label) {
+    copy_position(w.pos, game_position, w.moves);
     const std::vector<move> legal = legal_moves_sorted();
     std::vector<move> handed;
-    if (side_to_move_in_check()) {
+    if (side_to_move_in_check(game_position)) {
         play::move_picker picker = play::move_picker::for_evasions(w, 0, table_move);
         handed = drain([&] { return picker.next(); });
         if (table_move != NULL_MOVE && !handed.empty()) {
@@ -70,7 +72,7 @@ void expect_picker_yields_the_legal_moves(play::worker& w, move table_move, cons
 move random_move(const std::vector<move>& legal, std::mt19937& dice) {
     std::vector<move> checks;
     for (move m : legal)
-        if (!(move_bits(m) & (MOVE_CASTLE | MOVE_EP)) && gives_check(m)) checks.push_back(m);
+        if (!(move_bits(m) & (MOVE_CASTLE | MOVE_EP)) && gives_check(game_position, m)) checks.push_back(m);
     const std::vector<move>& pool = !checks.empty() && static_cast<int>(dice() % 100) < CHECK_PREFERENCE_PERCENT ? checks : legal;
     return pool[dice() % pool.size()];
 }
@@ -84,16 +86,16 @@ TEST(PlayPicker, HandsOutExactlyTheLegalMovesInAndOutOfCheck) {
     for (const char* start : {GOTHIC_START, CAPABLANCA_START}) {
         for (int game = 0; game < GAMES_PER_ARRANGEMENT; ++game) {
             set_position(start);
-            for (int played = 0; played < MAX_GAME_PLIES && game_history_has_room(); ++played) {
+            for (int played = 0; played < MAX_GAME_PLIES && game_history_has_room(game_position); ++played) {
                 const std::vector<move> legal = legal_moves_sorted();
                 if (legal.empty()) break;
                 // Offer a legal stored move half the time, and once in a while one of the other side.
                 const move table_move = dice() % 2 ? legal[dice() % legal.size()] : NULL_MOVE;
                 char fen[FEN_TEXT_SIZE];
-                write_fen(fen, sizeof fen);
+                write_fen(game_position, fen, sizeof fen);
                 expect_picker_yields_the_legal_moves(*w, table_move, fen);
-                if (side_to_move_in_check()) ++checked;
-                ASSERT_EQ(makemove(random_move(legal, dice)), 1);
+                if (side_to_move_in_check(game_position)) ++checked;
+                ASSERT_EQ(makemove(game_position, random_move(legal, dice)), 1);
             }
         }
     }
@@ -118,7 +120,7 @@ TEST(PlayPicker, EvasionsOfSetPieces) {
         if (c.move != nullptr) {
             ASSERT_EQ(play_text_move(c.move), 1) << c.fen;
         }
-        ASSERT_TRUE(side_to_move_in_check()) << c.fen;
+        ASSERT_TRUE(side_to_move_in_check(game_position)) << c.fen;
         expect_picker_yields_the_legal_moves(*w, NULL_MOVE, c.fen);
         if (c.evasion != nullptr) {
             play::move_picker picker = play::move_picker::for_evasions(*w, 0, NULL_MOVE);

@@ -11,8 +11,9 @@
 #include "engine_setup.h"
 #include "play/search.h"
 #include "rules/attacks.h"
-#include "rules/legal_moves.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
+#include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/notation.h"
 #include "rules/position.h"
@@ -45,7 +46,7 @@ struct searcher {
     searcher() { table.attach(memory.bytes, TEST_TABLE_BYTES); }
     ~searcher() { delete w; }
     play::search_result run(const search_limits& limits, recording_listener& listener) {
-        return play::run_search(*w, table, limits, listener);
+        return play::run_search(*w, game_position, table, limits, listener);
     }
 };
 
@@ -90,6 +91,33 @@ TEST(PlayTable, ReplacementWeighsDepthAgainstAge) {
     EXPECT_TRUE(table.probe(200, 0).found);
 }
 
+TEST(PlayTable, AnEntryTornByTwoWritesIsNoHit) {
+    // Two threads store the same position at once: one entry's words with another's, word by word.
+    constexpr uint64_t key = 0xfeedfacecafebeefULL;
+    constexpr size_t WORD = 4;
+    constexpr int ENTRY_WORDS = 3;
+    const move first = make_move_value(12, 22, 0, MOVE_PAWN);
+    const move second = make_move_value(71, 52, 0, 0);
+    table_memory one, other, torn;
+    play::transposition_table a, b, mixed;
+    a.attach(one.bytes, play::CLUSTER_BYTES);
+    b.attach(other.bytes, play::CLUSTER_BYTES);
+    a.store(key, 0, first, 40, 10, 6, play::bound::exact);
+    b.store(key, 0, second, -70, -5, 9, play::bound::lower);
+    for (int from_other = 1; from_other < (1 << ENTRY_WORDS) - 1; ++from_other) {
+        std::memcpy(torn.bytes, one.bytes, play::CLUSTER_BYTES);
+        for (int w = 0; w < ENTRY_WORDS; ++w)
+            if (from_other & (1 << w))
+                std::memcpy(static_cast<char*>(torn.bytes) + w * WORD, static_cast<char*>(other.bytes) + w * WORD,
+                            WORD);
+        mixed.attach(torn.bytes, play::CLUSTER_BYTES);
+        EXPECT_FALSE(mixed.probe(key, 0).found) << "words " << from_other << " from the other write";
+    }
+    // Whole entries are hits.
+    EXPECT_EQ(a.probe(key, 0).best, first);
+    EXPECT_EQ(b.probe(key, 0).best, second);
+}
+
 TEST(PlaySearch, AnnouncesMateInNThenNMinusOneAndMates) {
     struct mate_case {
         const char* fen;
@@ -110,21 +138,21 @@ TEST(PlaySearch, AnnouncesMateInNThenNMinusOneAndMates) {
             recording_listener attacker;
             const play::search_result mine = s.run(limits, attacker);
             EXPECT_EQ(attacker.last.mate_moves, left) << c.fen << " score " << attacker.last.score;
-            ASSERT_EQ(makemove(mine.best), 1);
+            ASSERT_EQ(makemove(game_position, mine.best), 1);
             if (left == 1) break;
             recording_listener defender;
             const play::search_result reply = s.run(limits, defender);
             EXPECT_EQ(defender.last.mate_moves, -(left - 1)) << c.fen;
-            ASSERT_EQ(makemove(reply.best), 1);
+            ASSERT_EQ(makemove(game_position, reply.best), 1);
         }
-        EXPECT_TRUE(side_to_move_in_check() && !has_legal_move()) << c.fen << " is not mated";
+        EXPECT_TRUE(side_to_move_in_check(game_position) && !has_legal_move(game_position)) << c.fen << " is not mated";
     }
 }
 
 TEST(PlaySearch, NodeLimitStopsWithTheRootUnchangedAndAMove) {
     set_position("r1q2r2k1/p1p1p3pp/10/5p1p2/2P2P3P/2PC3PK1/P2B1Nc3/1R1Q5R w - -");
     char before[FEN_TEXT_SIZE];
-    write_fen(before, sizeof before);
+    write_fen(game_position, before, sizeof before);
     const int top = move_top;
     const int plies = game_ply;
     searcher s;
@@ -133,14 +161,14 @@ TEST(PlaySearch, NodeLimitStopsWithTheRootUnchangedAndAMove) {
     recording_listener listener;
     const play::search_result r = s.run(limits, listener);
     char after[FEN_TEXT_SIZE];
-    write_fen(after, sizeof after);
+    write_fen(game_position, after, sizeof after);
     EXPECT_STREQ(before, after);
     EXPECT_EQ(move_top, top);
     EXPECT_EQ(game_ply, plies);
     EXPECT_LE(s.w->nodes, limits.nodes);
     ASSERT_NE(r.best, NULL_MOVE);
-    EXPECT_EQ(makemove(r.best), 1);
-    takeback();
+    EXPECT_EQ(makemove(game_position, r.best), 1);
+    takeback(game_position);
 }
 
 // The draw rules of the playing search: the fifty-move limit yields to mate and to a capture that

@@ -8,6 +8,7 @@
 #include "play/mate_search.h"
 #include "play/skill.h"
 #include "rules/attacks.h"
+#include "rules/game_position.h"
 #include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/position.h"
@@ -18,7 +19,7 @@ namespace {
 move move_of(const char* text) { return find_move(text); }
 
 // Whether the side to move is checkmated.
-bool is_checkmate() { return side_to_move_in_check() && !has_legal_move(); }
+bool is_checkmate() { return side_to_move_in_check(game_position) && !has_legal_move(game_position); }
 
 // Hears nothing and never stops.
 class silent_listener : public search_listener {
@@ -72,7 +73,7 @@ TEST(Skill, MovesThatAllowAMateInOne) {
     for (const mate_case& c : cases) {
         set_position(c.fen);
         const uint64_t before = dynhash;
-        EXPECT_EQ(play::allows_mate_in_one(move_of(c.move)), c.allows) << c.fen << " " << c.move;
+        EXPECT_EQ(play::allows_mate_in_one(game_position, move_of(c.move)), c.allows) << c.fen << " " << c.move;
         EXPECT_EQ(dynhash, before) << "the position changed";
     }
 }
@@ -80,6 +81,7 @@ TEST(Skill, MovesThatAllowAMateInOne) {
 TEST(Skill, TheDrawNeverAllowsAMateInOneNorPassesOverAMate) {
     set_position(BAIT);
     play::worker* w = new play::worker{};
+    copy_position(w->pos, game_position, w->moves);
     const play::skill_plan plan = play::plan_for_level(play::MIN_SKILL_LEVEL);
     // The bishop's capture scored best, as a shallow search sees it; the others far behind.
     const char* lines[] = {"c2d4", "j2j4", "c2b4", "h2h3", "c2e1"};
@@ -101,6 +103,7 @@ TEST(Skill, TheDrawNeverAllowsAMateInOneNorPassesOverAMate) {
     EXPECT_EQ(play::choose_weakened_move(*w, plan, 0.5), move_of("c2e1"));
     // A mate found is played whatever the draw.
     set_position("k9/10/1K8/10/10/10/10/7R2 w - -");
+    copy_position(w->pos, game_position, w->moves);
     w->root_count = 2;
     w->root_moves[0].m = move_of("h1h8");
     w->root_moves[0].score = play::mate_in(1);
@@ -128,16 +131,16 @@ TEST(MateSearch, FindsTheShortestMateWithinNMovesOnly) {
     for (const mate_case& c : cases) {
         set_position(c.fen);
         silent_listener listener;
-        const play::mate_search_result r = play::find_mate(c.asked, search_limits{}, listener);
+        const play::mate_search_result r = play::find_mate(game_position, c.asked, search_limits{}, listener);
         EXPECT_EQ(r.found ? r.moves : 0, c.found) << c.fen;
         if (!r.found) {
             EXPECT_EQ(r.depth, 2 * c.asked - 1) << c.fen;
             continue;
         }
         ASSERT_EQ(r.line_length, 2 * r.moves - 1) << c.fen;
-        for (int i = 0; i < r.line_length; ++i) ASSERT_EQ(makemove(r.line[i]), 1) << c.fen;
+        for (int i = 0; i < r.line_length; ++i) ASSERT_EQ(makemove(game_position, r.line[i]), 1) << c.fen;
         EXPECT_TRUE(is_checkmate()) << c.fen;
-        for (int i = 0; i < r.line_length; ++i) takeback();
+        for (int i = 0; i < r.line_length; ++i) takeback(game_position);
     }
 }
 
@@ -147,7 +150,7 @@ TEST(MateSearch, KeepsToTheListedRootMoves) {
     limits.search_move_count = 1;
     limits.search_moves[0] = move_of("h1h2");
     silent_listener listener;
-    const play::mate_search_result r = play::find_mate(2, limits, listener);
+    const play::mate_search_result r = play::find_mate(game_position, 2, limits, listener);
     ASSERT_TRUE(r.found);
     EXPECT_EQ(r.line[0], move_of("h1h2"));
     EXPECT_EQ(r.moves, 2);

@@ -14,6 +14,7 @@
 #include "classic/time_control.h"
 #include "engine_setup.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/see.h"
 
@@ -50,14 +51,14 @@ TEST_P(SeeCases, ExchangeValue) {
     set_position(c.fen);
     const move m = find_move(c.capture);
     ASSERT_NE(m, 0) << c.capture;
-    EXPECT_EQ(see(m), c.value) << c.name;
+    EXPECT_EQ(see(game_position, m), c.value) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, SeeCases, ::testing::ValuesIn(see_cases));
 
 // The attackers of each side that join the exchange of `capture`, in the order of their values.
 std::vector<int> listed(const char* capture, int s) {
-    const exchange_attackers a = collect_exchange_attackers(find_move(capture));
+    const exchange_attackers a = collect_exchange_attackers(game_position, find_move(capture));
     std::vector<int> kinds;
     for (int p = 0; p < PIECE_KINDS; ++p) kinds.insert(kinds.end(), a.count(s, p), p);
     return kinds;
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Signatures, ::testing::ValuesIn(signatures));
 // after "null" and "new" searches the same tree as after start-up (not one without null moves).
 TEST(Search, SetUpForgetsAPassOfTheOldGame) {
     set_position(START_FEN);
-    make_null_move();
+    make_null_move(game_position);
     set_position(START_FEN);
     EXPECT_EQ(null_nesting, 0);
     const final_line f = think_to_depth("r1q2r2k1/p1p1p3pp/10/5p1p2/2P2P3P/2PC3PK1/P2B1Nc3/1R1Q5R w - -", 8);
@@ -255,7 +256,7 @@ TEST(Search, DrawsScoreZero) {
 TEST(Think, FixedTimeReturnsAndTimeOutRestoresThePosition) {
     set_position(START_FEN);
     set_time_control(PLAY_BY_TIME_DEPTH, 1000);
-    std::string fen_before = capture_output([] { getfen(); });
+    std::string fen_before = capture_output([] { getfen(game_position); });
     const uint64_t key = dynhash;
     const auto start = std::chrono::steady_clock::now();
     capture_output([] { think(); });
@@ -267,7 +268,7 @@ TEST(Think, FixedTimeReturnsAndTimeOutRestoresThePosition) {
     EXPECT_EQ(ply, 0);
     EXPECT_EQ(null_nesting, 0);
     EXPECT_EQ(dynhash, key);
-    EXPECT_EQ(capture_output([] { getfen(); }), fen_before);
+    EXPECT_EQ(capture_output([] { getfen(game_position); }), fen_before);
 }
 
 TEST(Think, ClockPlaysAThirtiethAndIsChargedAfterATimeOut) {
@@ -294,7 +295,7 @@ TEST(Think, TimeOutInsideANullMoveSubtreeUnwindsEverything) {
     // two plies below the root's null move (checked when this test was written).
     set_position(START_FEN);
     set_time_control(PLAY_BY_TIME_DEPTH, 0);
-    const std::string fen_before = capture_output([] { getfen(); });
+    const std::string fen_before = capture_output([] { getfen(game_position); });
     const uint64_t key = dynhash, pawn_key = pawn_dynhash;
     capture_output([] { think(); });
     EXPECT_EQ(time_up, 1);
@@ -305,7 +306,7 @@ TEST(Think, TimeOutInsideANullMoveSubtreeUnwindsEverything) {
     EXPECT_EQ(move_top, 0);
     EXPECT_EQ(dynhash, key);
     EXPECT_EQ(pawn_dynhash, pawn_key);
-    EXPECT_EQ(capture_output([] { getfen(); }), fen_before);
+    EXPECT_EQ(capture_output([] { getfen(game_position); }), fen_before);
     EXPECT_EQ(piece_material[LIGHT], 14399);
     EXPECT_EQ(pawn_rank[LIGHT][5], 6);
     move_time_ms = UNLIMITED_MOVE_TIME_MS;

@@ -49,9 +49,16 @@ def check(condition, message, failures):
         failures.append(message)
 
 
+# Options every session's engine starts with besides its own: the sessions run once as they are and
+# once more on several threads.
+SESSION_OPTIONS = []
+TEAM_THREADS = 3
+
+
 def start(path, options=(), cwd=None):
-    """Keldra in UCI mode after its handshake and the options."""
-    return UciClient(path, "Keldra", cwd=cwd or EmptyFolder("keldra-features-"), options=options)
+    """Keldra in UCI mode after its handshake, SESSION_OPTIONS and the options."""
+    return UciClient(path, "Keldra", cwd=cwd or EmptyFolder("keldra-features-"),
+                     options=SESSION_OPTIONS + list(options))
 
 
 def until(engine, prefix, timeout=ANSWER_TIMEOUT):
@@ -93,7 +100,9 @@ REFUSALS = [
     ("UCI_Variant", "chess", "UCI_Variant takes gothic or capablanca, not chess; it stays gothic"),
     ("Move Overhead", "5001", "Move Overhead takes a number from 0 to 5000, not 5001; it stays 30"),
     ("UCI_AnalyseMode", "", "UCI_AnalyseMode takes true or false, not nothing; it stays false"),
-    ("Threads", "1", "no such option: Threads"),
+    ("Threads", "0", "Threads takes a number from 1 to 256, not 0; it stays 1"),
+    ("Threads", "257", "Threads takes a number from 1 to 256, not 257; it stays 1"),
+    ("Thread", "1", "no such option: Thread"),
 ]
 
 
@@ -173,7 +182,7 @@ def multipv_lines(path, failures):
     engine.close()
     # The fixed search says it gives one line, and does.
     engine = start(path, [("Search", "classic")])
-    answer = told(engine, ["setoption name MultiPV value 3"])
+    answer = [a for a in told(engine, ["setoption name MultiPV value 3"]) if "MultiPV" in a]
     check(len(answer) == 1 and "one line" in answer[0], f"MultiPV 3 under Search classic: {answer}", failures)
     infos, _ = search(engine, "startpos", "go depth 4")
     check(all("multipv" not in l for l in infos) and len(infos) == 4, f"Search classic lines: {infos}", failures)
@@ -355,6 +364,49 @@ def inspection_commands(path, failures):
     engine.close()
 
 
+def threads_shared(path, failures):
+    # A node limit counts the nodes of every thread.
+    engine = start(path, [("Threads", TEAM_THREADS)])
+    limit = 30000
+    infos, answer = search(engine, "fen " + MIDDLE_GAME, f"go nodes {limit}")
+    counts = [int(l.split(" nodes ")[1].split()[0]) for l in infos if " nodes " in l]
+    check(answer[0] == "bestmove" and counts and max(counts) <= limit,
+          f"go nodes {limit} on {TEAM_THREADS} threads: nodes {counts[-3:]}", failures)
+    # "go infinite" ends at "stop" with a move, and the team searches again at once.
+    engine.send("position startpos")
+    engine.send("go infinite")
+    until(engine, "info depth 6")
+    engine.send("stop")
+    check(until(engine, "bestmove")[-1].startswith("bestmove "), "stop did not end go infinite", failures)
+    _, answer = search(engine, "startpos", "go depth 5")
+    check(answer[0] == "bestmove" and answer[1] != "0000", f"the search after stop: {answer}", failures)
+    # The strength levels are measured on one thread, and say so.
+    answer = told(engine, ["setoption name Skill Level value 5"])
+    check(len(answer) == 1 and "one thread" in answer[0], f"Skill Level 5 on {TEAM_THREADS} threads: {answer}",
+          failures)
+    engine.close()
+    # The fixed search says it searches on one thread.
+    engine = start(path, [("Search", "classic")])
+    answer = told(engine, [f"setoption name Threads value {TEAM_THREADS}"])
+    check(len(answer) == 1 and "one thread" in answer[0], f"Threads under Search classic: {answer}", failures)
+    _, answer = search(engine, "startpos", "go depth 4")
+    check(answer[0] == "bestmove" and answer[1] != "0000", f"Search classic with Threads: {answer}", failures)
+    engine.close()
+
+
+# The sessions that run once more on TEAM_THREADS threads.
+TEAM_SESSIONS = ("multipv_lines", "mate_search", "searchmoves_restrict", "ponder_and_ponderhit")
+
+
+def on_threads(session, path, failures, options):
+    """Runs a session with `options` added to every engine it starts."""
+    SESSION_OPTIONS[:] = options
+    try:
+        session(path, failures)
+    finally:
+        SESSION_OPTIONS[:] = []
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--engine", default=KELDRA, help="Keldra binary")
@@ -363,8 +415,13 @@ def main():
     exit_on_sigterm()
     sessions = (setoption_refusals, hash_sizes_find_the_best_move, multipv_lines, mate_search,
                 searchmoves_restrict, ponder_and_ponderhit, book_named_and_analysis,
-                weakened_levels_guard_mates, network_file_refusals, inspection_commands)
-    return run_checks([(s.__name__, lambda failures, s=s: s(args.engine, failures)) for s in sessions], EngineFault)
+                weakened_levels_guard_mates, network_file_refusals, inspection_commands, threads_shared)
+    checks = [(s.__name__, lambda failures, s=s: s(args.engine, failures)) for s in sessions]
+    team = [("Threads", TEAM_THREADS)]
+    checks += [(f"{s.__name__} (Threads {TEAM_THREADS})",
+                lambda failures, s=s: on_threads(s, args.engine, failures, team))
+               for s in sessions if s.__name__ in TEAM_SESSIONS]
+    return run_checks(checks, EngineFault)
 
 
 if __name__ == "__main__":

@@ -39,6 +39,7 @@ def handshake_lines():
         "id author The Keldra developers",
         "option name UCI_Variant type combo default gothic var gothic var capablanca",
         "option name Hash type spin default 128 min 1 max 65536",
+        "option name Threads type spin default 1 min 1 max 256",
         "option name Clear Hash type button",
         "option name MultiPV type spin default 1 min 1 max 64",
         "option name Ponder type check default false",

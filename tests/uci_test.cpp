@@ -21,6 +21,7 @@
 #include "front/uci_position.h"
 #include "front/uci_time.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 namespace {
@@ -45,7 +46,7 @@ std::string position_command(const std::string& text) {
 // The position's four FEN fields.
 std::string current_fen() {
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen, sizeof fen);
+    write_fen(game_position, fen, sizeof fen);
     return fen;
 }
 

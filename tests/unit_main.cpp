@@ -7,6 +7,7 @@
 #include "engine_setup.h"
 #include "front/engine_state.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/keys.h"
 #include "rules/makemove.h"
 #include "rules/notation.h"
@@ -42,13 +43,13 @@ void set_position(const std::string& fen) {
 }
 
 int find_move(const char* text) {
-    const int index = parse_coord_move(text);
+    const int index = parse_coord_move(game_position, text);
     return index < 0 ? 0 : move_stack[index].m;
 }
 
 int play_text_move(const char* text) {
     const int m = find_move(text);
-    return m == 0 ? 0 : makemove(m);
+    return m == 0 ? 0 : makemove(game_position, m);
 }
 
 int main(int argc, char** argv) {

@@ -6,7 +6,7 @@ then sends "isready" (the time to "readyok" is measured) and, a moment later, "s
 "bestmove"). The times run from writing the line to the arrival of the answer, as an interface
 sees them; "isready" with no search running is measured too, as the floor of the pipe itself.
 
-    python3 tools/uci_latency.py [--trials 20] [--engine build/keldra]
+    python3 tools/uci_latency.py [--trials 20] [--engine build/keldra] [--threads 4]
 """
 
 import argparse
@@ -48,11 +48,14 @@ def main():
     parser.add_argument("--engine", default=KELDRA)
     parser.add_argument("--trials", type=int, default=20)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--threads", type=int, default=1, help="the engine's Threads while it searches")
     args = parser.parse_args()
     rng = random.Random(args.seed)
     engine = LineProcess([args.engine], "Keldra", cwd=EmptyFolder("keldra-latency-"))
     engine.send("uci")
     engine.lines_until(lambda l: l == "uciok", time.monotonic() + REPLY_TIMEOUT)
+    if args.threads != 1:
+        engine.send(f"setoption name Threads value {args.threads}")
     idle, ready, stop = [], [], []
     for trial in range(args.trials):
         idle.append(answer_ms(engine, "isready", "readyok"))

@@ -9,6 +9,7 @@
 #include "classic/think.h"
 #include "classic/time_control.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/notation.h"
 
 namespace {
@@ -27,7 +28,7 @@ void bench() {
     int times[BENCH_RUNS];
     for (int run = 0; run < BENCH_RUNS; ++run) {
         setfen(BENCH_FEN);
-        if (run == 0) display_board();
+        if (run == 0) display_board(game_position);
         search_output = &console_table_lines();
         think();
         times[run] = elapsed_ms();

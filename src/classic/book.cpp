@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "classic/book_files.h"
+#include "rules/game_position.h"
 #include "rules/notation.h"
 #include "rules/position.h"
 
@@ -116,7 +117,7 @@ move move_of_word(const char* word, size_t length) {
     char text[PROMOTION_MOVE_LENGTH + 1];
     std::memcpy(text, word, length);
     text[length] = '\0';
-    const int index = parse_coord_move(text);
+    const int index = parse_coord_move(game_position, text);
     if (index < 0) return NULL_MOVE;
     const move m = move_stack[index].m;
     const bool promotes = (move_bits(m) & MOVE_PROMOTE) != 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "classic/hash.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 int full_piece_material;

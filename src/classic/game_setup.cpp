@@ -3,10 +3,11 @@
 
 #include "classic/ordering.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 
 // A new position for a new game: set up, and the search's tables cleared.
 void setfen(const char* text) {
-    setup_position(text);
+    setup_position(game_position, text);
     reset_tables();
 }
 

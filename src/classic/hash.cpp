@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/table_memory.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 hash_entry* hashtable = nullptr;

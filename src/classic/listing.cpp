@@ -5,6 +5,7 @@
 
 #include "classic/ordering.h"
 #include "classic/search.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/notation.h"
 #include "rules/position.h"
@@ -21,13 +22,13 @@ void list_moves(int captures_only) {
     int number = 0;
     for (int i = first; i < last; ++i) {
         const move m = move_stack[i].m;
-        if (!makemove(m)) continue;
+        if (!makemove(game_position, m)) continue;
         ++number;
         std::printf("move %d %s", number, move_to_text(m));
         const int v = -quiesce(-INFINITE_SCORE, INFINITE_SCORE);
         std::printf("= quiesce=%d", v);
-        takeback();
-        std::printf("=see:%d\n", see(m));
+        takeback(game_position);
+        std::printf("=see:%d\n", see(game_position, m));
     }
     move_top = first;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "classic/hash.h"
+#include "rules/game_position.h"
 #include "rules/generation.h"
 
 move killer1[GAME_HISTORY_SIZE];
@@ -30,10 +31,10 @@ struct band_score {
 }  // namespace
 
 // All pseudo-legal moves of the side to move, scored for ordering.
-void generate_moves() { generation::all_moves<band_score>(); }
+void generate_moves() { generation::all_moves<band_score>(game_position); }
 
 // Captures, en passant and promotions of the side to move, scored for ordering.
-void generate_captures() { generation::noisy_moves<band_score>(); }
+void generate_captures() { generation::noisy_moves<band_score>(game_position); }
 
 // Makes m the first killer of this move number, the old first the second; captures and promotions never.
 void store_killer(move m) {

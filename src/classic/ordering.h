@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "rules/game_position.h"
 #include "rules/position.h"
 #include "rules/see.h"
 #include "rules/types.h"
@@ -24,7 +25,7 @@ extern int historyheuristic[2][PIECE_KINDS][SQUARES];
 // Ordering score of a capture (a move onto an occupied square): its exchange value in the band of
 // captures that win or keep material, or of those that lose it.
 inline int32_t capture_order_score(move m) {
-    const int v = see(m);
+    const int v = see(game_position, m);
     return v >= 0 ? v + GOOD_CAPTURE_BASE : v + BAD_CAPTURE_BASE;
 }
 

@@ -11,6 +11,7 @@
 #include "classic/time_control.h"
 #include "rules/attacks.h"
 #include "rules/draws.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 
 move pv[MAX_PLY][MAX_PLY];
@@ -133,9 +134,9 @@ int quiesce(int alpha, int beta) {
         // The best remaining score is below zero, so every later one is too: none is searched.
         if (picked.score < 0) break;
         const move m = picked.m;
-        if (!makemove(m)) continue;
+        if (!makemove(game_position, m)) continue;
         const int v = -quiesce(-beta, -alpha);
-        takeback();
+        takeback(game_position);
         if (v > alpha) {
             if (v >= beta) return beta;
             alpha = v;
@@ -148,7 +149,7 @@ int quiesce(int alpha, int beta) {
 // Principal-variation alpha-beta search with null move, check extension and the transposition table.
 int search(int alpha, int beta, int depth, int root) {
     pv_length[ply] = ply;
-    if (ply > 0 && count_repetitions() != 0) return 0;
+    if (ply > 0 && count_repetitions(game_position) != 0) return 0;
 
     int hash_score = 0;
     move hash_move = NULL_MOVE;
@@ -166,20 +167,20 @@ int search(int alpha, int beta, int depth, int root) {
     }
 
     // Asked only now: a stored bound may already have ended the node.
-    const int in_check = side_to_move_in_check() ? 1 : 0;
+    const int in_check = side_to_move_in_check(game_position) ? 1 : 0;
     const int extension = in_check ? 1 : 0;
     if (depth + extension <= 0) return quiesce(alpha, beta);
     count_node();
     if (ply >= MAX_SEARCH_PLY || game_ply >= LAST_SEARCH_GAME_PLY) return evaluate(alpha, beta);
     // The stored move is usually searched first: its position's bucket loads during the null move.
-    if (could_be_generated_here(hash_move)) prefetch_hash(key_after_move(hash_move));
+    if (could_be_generated_here(hash_move)) prefetch_hash(key_after_move(game_position, hash_move));
 
     if (!in_check && null_allowed && null_nesting == 0) {
         const int saved_follow_pv = follow_pv;
-        make_null_move();
+        make_null_move(game_position);
         prefetch_hash(dynhash);
         const int v = -search(-beta, -beta + 1, depth - NULL_MOVE_REDUCTION, 0);
-        unmake_null_move();
+        unmake_null_move(game_position);
         if (v >= beta) {
             store_hash(depth, v, NULL_MOVE, HASH_LOWER);
             return v;
@@ -201,7 +202,7 @@ int search(int alpha, int beta, int depth, int root) {
     move next = NULL_MOVE;
     if (first < last) {
         next = pick_best_move(first, last).m;
-        prefetch_hash(key_after_move(next));
+        prefetch_hash(key_after_move(game_position, next));
     }
     for (int i = first; i < last; ++i) {
         const move m = next;
@@ -209,10 +210,10 @@ int search(int alpha, int beta, int depth, int root) {
         // bucket of its position loads while this move is searched.
         if (i + 1 < last) {
             next = pick_best_move(i + 1, last).m;
-            prefetch_hash(key_after_move(next));
+            prefetch_hash(key_after_move(game_position, next));
         }
         if (root && !root_may_play(m)) continue;
-        if (!makemove(m)) continue;
+        if (!makemove(game_position, m)) continue;
         any_legal = true;
         int v;
         if (best == -INFINITE_SCORE) {
@@ -221,7 +222,7 @@ int search(int alpha, int beta, int depth, int root) {
             v = -search(-alpha - 1, -alpha, child_depth, 0);
             if (v > alpha && v < beta) v = -search(-beta, -alpha, child_depth, 0);
         }
-        takeback();
+        takeback(game_position);
         if (v <= best) continue;
         best = v;
         update_pv(m);

@@ -9,6 +9,7 @@
 #include "classic/search.h"
 #include "classic/search_lines.h"
 #include "classic/time_control.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/position.h"
 
@@ -36,7 +37,7 @@ void take_move_time_from_clock() {
 
 // After a search stopped by the clock: take back the line it was in and charge the clock.
 void end_timed_out_search() {
-    while (ply > 0) takeback();
+    while (ply > 0) takeback(game_position);
     if (clock_ms == 0) return;
     const int used = elapsed_ms();
     charge_clock(used);
@@ -50,7 +51,7 @@ void end_timed_out_search() {
 // that leaves the own king attacked), else a search.
 void think() {
     const move book_move = book_pick_move();
-    if (book_move != NO_BOOK_MOVE && is_legal_here(book_move)) {
+    if (book_move != NO_BOOK_MOVE && is_legal_here(game_position, book_move)) {
         pv[0][0] = book_move;
         return;
     }
@@ -83,6 +84,6 @@ void think_by_search() {
 
 // Makes the move think chose, which is always legal.
 move play_chosen_move() {
-    if (pv[0][0] != NULL_MOVE) makemove(pv[0][0]);
+    if (pv[0][0] != NULL_MOVE) makemove(game_position, pv[0][0]);
     return pv[0][0];
 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-int ms_accurate;
+std::atomic<int> ms_accurate;
 
 namespace {
 
@@ -14,7 +14,7 @@ int wall_clock_ms() {
     timeval tv{};
     gettimeofday(&tv, nullptr);
     const int ms = static_cast<int>(tv.tv_usec / 1000);
-    if (ms != 0) ms_accurate = 1;
+    if (ms != 0) ms_accurate.store(1, std::memory_order_relaxed);
     const uint64_t total = static_cast<uint64_t>(tv.tv_sec) * MS_PER_SECOND + static_cast<uint64_t>(ms);
     return static_cast<int>(static_cast<uint32_t>(total));
 }

@@ -1,10 +1,13 @@
 // The millisecond clock every search reads: the wall clock, or a clock a test harness installs.
 #pragma once
 
+#include <atomic>
+
 constexpr int MS_PER_SECOND = 1000;
 
 // Set once a reading has had a millisecond part: the clock then ticks finer than whole seconds.
-extern int ms_accurate;
+// Atomic, since the search threads all read the clock.
+extern std::atomic<int> ms_accurate;
 
 // The clock in milliseconds, from whichever clock is installed, as a wrapping 32-bit value.
 int get_ms();

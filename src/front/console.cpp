@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "classic/bench.h"
 #include "classic/book.h"
@@ -17,13 +18,13 @@
 #include "classic/time_control.h"
 #include "front/game.h"
 #include "front/input.h"
-#include "front/position_backup.h"
 #include "front/result.h"
 #include "front/uci.h"
 #include "front/xboard.h"
 #include "rules/attacks.h"
 #include "rules/check.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/keys.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -116,21 +117,21 @@ void command_time() {
 void command_undo() {
     if (game_ply <= 0) return;
     computer_side = EMPTY;
-    takeback();
+    takeback(game_position);
     redo_stack[redo_count++] = game_history[game_ply].m;
 }
 
 // Replays the move taken back last: a pass, or a move that is legal here; otherwise nothing.
 void command_redo() {
-    if (!game_history_has_room()) {
+    if (!game_history_has_room(game_position)) {
         print_history_full();
         return;
     }
     if (redo_count == 0) return;
     const move m = redo_stack[redo_count - 1];
     if (m == NULL_MOVE) {
-        make_null_move();
-    } else if (!is_generated_here(m) || !makemove(m)) {
+        make_null_move(game_position);
+    } else if (!is_generated_here(game_position, m) || !makemove(game_position, m)) {
         return;
     }
     --redo_count;
@@ -138,12 +139,12 @@ void command_redo() {
 
 // Passes the turn.
 void command_null() {
-    if (!game_history_has_room()) {
+    if (!game_history_has_room(game_position)) {
         print_history_full();
         return;
     }
     forget_redo();
-    make_null_move();
+    make_null_move(game_position);
 }
 
 // The four material sums.
@@ -212,7 +213,7 @@ bool can_be_played(const int counts[2][PIECE_KINDS]) {
         for (int k = PAWN; k < PIECE_KINDS; ++k)
             if (counts[c][k] > PIECELIST_SLOTS) return false;
     }
-    return !side_in_check(other_side);
+    return !side_in_check(game_position, other_side);
 }
 
 // "setfen <fen>" from the rest of the line. A position that cannot be played is refused once the
@@ -222,20 +223,20 @@ void command_setfen() {
     read_rest_of_line(line);
     int counts[2][PIECE_KINDS];
     count_fen_pieces(line, counts);
-    position_backup before;
-    save_position(before);
+    // The game position is a value: a copy of it is the whole position to put back.
+    const std::unique_ptr<position> before = std::make_unique<position>(game_position);
     setfen(line);
     if (can_be_played(counts)) {
         forget_redo();
         return;
     }
-    restore_position(before);
+    game_position = *before;
     std::printf("Error: illegal position, the previous position is kept\n");
 }
 
 // A word that is no command: a move in coordinate notation.
 void user_move(const char* word) {
-    switch (play_typed_move(word)) {
+    switch (play_typed_move(game_position, word)) {
         case typed_move_outcome::not_a_move:
             std::printf("Illegal move (syntax).\n");
             return;
@@ -318,7 +319,7 @@ constexpr console_command COMMANDS[] = {
     {"back", command_undo, false},
     {"redo", command_redo, false},
     {"new", command_new, false},
-    {"d", display_board, false},
+    {"d", [] { display_board(game_position); }, false},
     {"bench", command_bench, false},
     {"bye", command_quit, true},
     {"quit", command_quit, true},
@@ -327,16 +328,16 @@ constexpr console_command COMMANDS[] = {
     {"uci", uci, true},
     {"moves", command_moves, false},
     {"caps", command_caps, false},
-    {"his", print_history, false},
+    {"his", [] { print_history(game_position); }, false},
     {"perft", command_perft, false},
-    {"getfen", getfen, false},
-    {"fen", getfen, false},
+    {"getfen", [] { getfen(game_position); }, false},
+    {"fen", [] { getfen(game_position); }, false},
     {"setfen", command_setfen, false},
     {"reset", reset_tables, false},
     {"eval", command_eval, false},
     {"material", command_material, false},
     {"ranks", command_ranks, false},
-    {"pl", print_piecelist, false},
+    {"pl", [] { print_piecelist(game_position); }, false},
     {"help", command_help, false},
     {"null", command_null, false},
 };

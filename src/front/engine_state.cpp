@@ -12,15 +12,14 @@
 #include "front/input.h"
 #include "front/uci.h"
 #include "front/xboard.h"
-#include "rules/attacks.h"
+#include "rules/game_position.h"
 #include "rules/keys.h"
 #include "rules/position.h"
 
 // Resets the modules from the bottom up.
 void reset_engine_state() {
     reset_random32();
-    reset_position_state();
-    reset_attacks_state();
+    reset_position_state(game_position);
     reset_ordering_state();
     reset_eval_state();
     reset_search_state();

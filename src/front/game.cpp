@@ -6,6 +6,7 @@
 #include "classic/time_control.h"
 #include "front/input.h"
 #include "front/result.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 int computer_side = EMPTY;
@@ -38,7 +39,7 @@ void set_clock_and_move_share(int centiseconds) {
 
 // Thinks, plays and announces the computer's move, then reports a result.
 play_outcome play_computer_move(search_listener* lines, void (*announce)(move m)) {
-    if (!game_history_has_room()) {
+    if (!game_history_has_room(game_position)) {
         computer_side = EMPTY;
         return play_outcome::history_full;
     }

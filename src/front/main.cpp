@@ -1,9 +1,12 @@
-// Program entry: the console engine.
+// Program entry: the console engine, or with the argument "bench" the UCI mode's benchmark alone.
 #include <cstdio>
+#include <cstring>
 
 #include "front/console.h"
+#include "front/uci.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return command_line_bench();
     // Standard input unbuffered: a search in UCI mode polls the descriptor for "stop", so no line may
     // sit read ahead in a buffer where the poll cannot see it.
     std::setvbuf(stdin, nullptr, _IONBF, 0);

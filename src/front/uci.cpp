@@ -23,6 +23,7 @@
 #include "play/bench.h"
 #include "play/evaluation.h"
 #include "play/search.h"
+#include "rules/keys.h"
 #include "rules/position.h"
 
 namespace uci_mode {
@@ -30,6 +31,11 @@ namespace uci_mode {
 namespace {
 
 constexpr int UCI_MAX_WORDS = GAME_HISTORY_SIZE + 32;
+
+// The benchmark's nodes per second.
+unsigned long long bench_nps(const play::bench_result& r) {
+    return r.nodes * MS_PER_SECOND / static_cast<unsigned long long>(r.ms > 0 ? r.ms : 1);
+}
 
 // "position": set up, or say why not and keep the last good position.
 void command_position(char** words, int count) {
@@ -97,24 +103,28 @@ void command_go_or_perft(char** words, int count) {
         command_go(words, count);
 }
 
-// "bench [depth]": the playing search's benchmark, its node count the search's signature; the start
-// position of the variant afterwards.
+// The playing search's benchmark to `depth`, its figures sent; the start position of the variant afterwards.
+play::bench_result run_and_report_bench(int depth) {
+    play::worker& w = playing_worker();
+    const play::bench_result r = play::run_bench(w, depth);
+    play::clear_worker(w);
+    set_variant_start();
+    send("Positions: %d, depth %d", r.positions, depth);
+    send("Time: %d ms", r.ms);
+    send("Nodes searched: %llu", static_cast<unsigned long long>(r.nodes));
+    send("Nodes/second: %llu", bench_nps(r));
+    send("Evaluation: %s", play::evaluation_description(w).c_str());
+    return r;
+}
+
+// "bench [depth]": the playing search's benchmark, its node count the search's signature.
 void command_bench(char** words, int count) {
     int depth = play::BENCH_DEPTH;
     if (count > 0 && (!read_number(words[0], depth) || depth < 1 || depth > play::MAX_SEARCH_DEPTH - 1)) {
         send("info string bench takes a depth from 1 to %d", play::MAX_SEARCH_DEPTH - 1);
         return;
     }
-    play::worker& w = playing_worker();
-    const play::bench_result r = play::run_bench(w, depth);
-    play::clear_worker(w);
-    set_variant_start();
-    const unsigned long long nps = r.nodes * MS_PER_SECOND / static_cast<unsigned long long>(r.ms > 0 ? r.ms : 1);
-    send("Positions: %d, depth %d", r.positions, depth);
-    send("Time: %d ms", r.ms);
-    send("Nodes searched: %llu", static_cast<unsigned long long>(r.nodes));
-    send("Nodes/second: %llu", nps);
-    send("Evaluation: %s", play::evaluation_description(w).c_str());
+    run_and_report_bench(depth);
 }
 
 // What a command word does with the words after it.
@@ -168,6 +178,18 @@ void uci() {
     announce();
     while (char* text = next_line()) run_command(text);
     restore_console_output();
+}
+
+// "keldra bench": the UCI mode's benchmark at its default depth, on one thread with its own table, then
+// the one line "N nodes M nps" that testing frameworks read from an engine's command-line bench.
+int command_line_bench() {
+    using namespace uci_mode;
+    divert_console_output();
+    init_hashpieces();
+    const play::bench_result r = run_and_report_bench(play::BENCH_DEPTH);
+    send("%llu nodes %llu nps", static_cast<unsigned long long>(r.nodes), bench_nps(r));
+    restore_console_output();
+    return 0;
 }
 
 // Every option at its default, no search state and nothing pending; the table in memory stays as it is

@@ -5,3 +5,5 @@
 void uci();
 // The mode's options and pending input as the process starts.
 void reset_uci_state();
+// The benchmark run from the command line ("keldra bench"); returns the process's exit status.
+int command_line_bench();

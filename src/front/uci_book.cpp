@@ -5,6 +5,7 @@
 #include "front/uci_output.h"
 #include "front/uci_position.h"
 #include "front/uci_settings.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/position.h"
 
@@ -36,7 +37,7 @@ move book_answer(const go_search& go) {
     if (!book_may_answer(go)) return NULL_MOVE;
     hold_book_of(side);
     const move m = book_pick_held_move();
-    return m != NO_BOOK_MOVE && is_legal_here(m) ? m : NULL_MOVE;
+    return m != NO_BOOK_MOVE && is_legal_here(game_position, m) ? m : NULL_MOVE;
 }
 
 // White's book, then Black's.

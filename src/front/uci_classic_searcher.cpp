@@ -52,6 +52,7 @@ public:
             counted * MS_PER_SECOND / static_cast<unsigned long long>(r.time_ms > 0 ? r.time_ms : 1);
         char score[32];
         format_score(r, score, sizeof score);
+        const std::lock_guard<std::mutex> whole(line_mutex);
         std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu hashfull %d pv", r.depth, score,
                      r.time_ms, counted, nps, hashfull_since_sample());
         for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", move_to_text(r.pv[i]));
@@ -109,9 +110,10 @@ public:
     // Its tables reset.
     void clear() override { reset_tables(); }
 
-    // It gives one line, at full strength.
-    void tell_what_it_ignores(int multipv, bool weakened) const override {
+    // It gives one line, at full strength, on one thread.
+    void tell_what_it_ignores(int multipv, bool weakened, int threads) const override {
         if (multipv > 1) send_info_string("MultiPV works with Search full only: Search classic gives one line");
+        if (threads > 1) send_info_string("Threads works with Search full only: Search classic searches on one thread");
         if (weakened)
             send_info_string("Skill Level and UCI_LimitStrength work with Search full only: Search classic plays at full strength");
     }

@@ -14,6 +14,7 @@
 #include "front/uci_skill.h"
 #include "front/uci_table.h"
 #include "rules/attacks.h"
+#include "rules/game_position.h"
 #include "rules/legal_moves.h"
 #include "rules/notation.h"
 #include "rules/position.h"
@@ -37,7 +38,7 @@ void start_timing_after_ponder() {
 // The search's answer, or the first legal move when it was stopped before it found any.
 answer search_for_move(int spent_ms) {
     const answer found = chosen_searcher().search(running, spent_ms);
-    if (found.best == NULL_MOVE) return {first_legal_move(), NULL_MOVE};
+    if (found.best == NULL_MOVE) return {first_legal_move(game_position), NULL_MOVE};
     return found;
 }
 
@@ -45,6 +46,7 @@ answer search_for_move(int spent_ms) {
 // (or "ponderhit") has come, or the input has ended.
 void answer_go(answer a) {
     if (running.plan.analysis) wait_for_stop();
+    answer_coming();
     if (a.best == NULL_MOVE) {
         send("bestmove 0000");
     } else if (ponder_option && a.ponder != NULL_MOVE) {
@@ -62,12 +64,12 @@ answer find_answer(int received_ms) {
         send("info string the last position did not fit into the game history");
         return {NULL_MOVE, NULL_MOVE};
     }
-    if (!game_history_has_room()) {
+    if (!game_history_has_room(game_position)) {
         send("info string the game history is full");
         return {NULL_MOVE, NULL_MOVE};
     }
-    if (first_legal_move() == NULL_MOVE) {
-        send("info depth 0 score %s", side_in_check(side) ? "mate 0" : "cp 0");
+    if (first_legal_move(game_position) == NULL_MOVE) {
+        send("info depth 0 score %s", side_in_check(game_position, side) ? "mate 0" : "cp 0");
         return {NULL_MOVE, NULL_MOVE};
     }
     // The time of the move runs from the arrival of "go": a new table and the book's look-up are
@@ -89,11 +91,12 @@ void command_go(char** words, int count) {
     running.request = read_go(words, count, running.search_moves);
     running.plan = plan_search(running.request, side, move_overhead_ms);
     running.multipv = multipv_lines;
+    running.threads = search_threads;
     running.level = playing_level(running.request);
     running.move_overhead_ms = move_overhead_ms;
     stop_requested = ponderhit_received = false;
     ponderhit_action = running.request.ponder ? start_timing_after_ponder : nullptr;
-    answer_go(find_answer(received_ms));
+    think_while_serving_input([received_ms] { answer_go(find_answer(received_ms)); });
     ponderhit_action = nullptr;
 }
 

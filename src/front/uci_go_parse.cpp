@@ -6,6 +6,7 @@
 
 #include "front/uci_output.h"
 #include "front/uci_words.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/notation.h"
 #include "rules/position.h"
@@ -50,7 +51,7 @@ std::optional<int>* int_field_of(go_request& r, const char* w) {
 
 // The generated move that `text` names here, or NULL_MOVE.
 move move_named(const char* text) {
-    const int index = parse_coord_move(text);
+    const int index = parse_coord_move(game_position, text);
     return index >= 0 ? move_stack[index].m : NULL_MOVE;
 }
 
@@ -63,7 +64,7 @@ void read_search_moves(char** words, int count, int& i, root_move_list& list) {
         if (m == NULL_MOVE) return;
         const move* const listed_end = list.moves + list.count;
         const bool listed = std::find(static_cast<const move*>(list.moves), listed_end, m) != listed_end;
-        if (is_legal_here(m) && !listed && list.count < MAX_SEARCH_MOVES) list.moves[list.count++] = m;
+        if (is_legal_here(game_position, m) && !listed && list.count < MAX_SEARCH_MOVES) list.moves[list.count++] = m;
     }
 }
 

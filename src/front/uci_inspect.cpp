@@ -5,12 +5,13 @@
 
 #include "classic/eval.h"
 #include "classic/perft.h"
-#include "play/eval_weights.h"
 #include "play/accumulator.h"
+#include "play/eval_weights.h"
 #include "play/evaluate.h"
 #include "play/network_store.h"
 #include "rules/attacks.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/geometry.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -37,7 +38,7 @@ void print_network_score(std::FILE* out) {
         return;
     }
     play::accumulator a;
-    play::refresh_accumulator(*w, play::chosen_kernels(), a);
+    play::refresh_accumulator(game_position, *w, play::chosen_kernels(), a);
     const int score = play::accumulator_score(*w, play::chosen_kernels(), a, side);
     std::fprintf(out, "Network evaluation: %d (side to move), %d (white); %s, %s kernels\n", score,
                  for_side_to_move(score), play::network_origin().c_str(), play::chosen_kernels().name);
@@ -60,11 +61,11 @@ void print_board_and_fen(std::FILE* out) {
     for (int f = 0; f < FILES; ++f) std::fprintf(out, "  %c ", 'a' + f);
     std::fputc('\n', out);
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen, sizeof fen);
+    write_fen(game_position, fen, sizeof fen);
     std::fprintf(out, "Fen: %s\n", fen);
     std::fprintf(out, "Key: %016" PRIX64 "\n", dynhash);
     std::fprintf(out, "Network: %s, %s kernels\n", play::network_origin().c_str(), play::chosen_kernels().name);
-    std::fprintf(out, "In check: %s\n", side_to_move_in_check() ? "yes" : "no");
+    std::fprintf(out, "In check: %s\n", side_to_move_in_check(game_position) ? "yes" : "no");
 }
 
 // The trace's counts times the weights, group by group.
@@ -72,7 +73,7 @@ void print_evaluation(std::FILE* out, const char* playing_uses) {
     const int classic = evaluate(-INFINITE_SCORE, INFINITE_SCORE);
     std::fprintf(out, "Classic evaluation: %d (side to move), %d (white)\n", classic, for_side_to_move(classic));
     play::eval_trace trace;
-    const int playing = play::evaluate_with_trace(trace);
+    const int playing = play::evaluate_with_trace(game_position, trace);
     std::fprintf(out, "Playing evaluation, white's view in centipawns:\n");
     std::fprintf(out, "%18s %7s %7s\n", "term", "mg", "eg");
     play::score_pair total{0, 0};
@@ -94,14 +95,14 @@ void print_evaluation(std::FILE* out, const char* playing_uses) {
 // The subtotal of each root move in generation order, as the console's "perft subtotals" counts.
 void print_perft(std::FILE* out, int depth) {
     const int first = move_top;
-    generate_moves_unscored();
+    generate_moves_unscored(game_position);
     const int last = move_top;
     uint64_t total = 0;
     for (int i = first; i < last; ++i) {
         const move m = move_stack[i].m;
-        if (!makemove(m)) continue;
+        if (!makemove(game_position, m)) continue;
         const uint64_t n = perft(depth - 1, PERFT_PLAIN, 0);
-        takeback();
+        takeback(game_position);
         std::fprintf(out, "%s: %" PRIu64 "\n", move_to_text(m), n);
         total += n;
     }

@@ -13,6 +13,7 @@
 #include "front/uci_table.h"
 #include "front/uci_words.h"
 #include "play/network_store.h"
+#include "play/search_team.h"
 #include "play/skill.h"
 
 namespace uci_mode {
@@ -32,6 +33,9 @@ constexpr uci_option OPTIONS[] = {
     {"Hash", option_type::spin, &hash_mib, DEFAULT_HASH_MIB, MIN_HASH_MIB, MAX_HASH_MIB, {}, nullptr,
      "MiB of the transposition table: the largest power of two of entries that fits, made at the next "
      "`isready` or `go`; more than half of the machine's memory is refused"},
+    {"Threads", option_type::spin, &search_threads, 1, 1, play::MAX_THREADS, {}, tell_what_the_search_ignores,
+     "the threads `Search full` searches on, all sharing the table; the strength levels below full "
+     "strength and `Search classic` search on one"},
     {"Clear Hash", option_type::button, nullptr, 0, 0, 0, {}, clear_both_searches,
      "empties the table and the search statistics"},
     {"MultiPV", option_type::spin, &multipv_lines, 1, 1, MAX_MULTIPV, {}, tell_what_the_search_ignores,

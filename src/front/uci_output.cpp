@@ -10,6 +10,7 @@
 namespace uci_mode {
 
 std::FILE* protocol_out = nullptr;
+std::mutex line_mutex;
 
 namespace {
 
@@ -47,6 +48,7 @@ void end_line() {
 
 // The formatted text, then the line end.
 void send(const char* format, ...) {
+    const std::lock_guard<std::mutex> whole(line_mutex);
     va_list args;
     va_start(args, format);
     std::vfprintf(protocol_out, format, args);

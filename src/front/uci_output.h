@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
 
 #include "common/search_listener.h"
 
@@ -20,6 +21,9 @@ extern std::FILE* protocol_out;
 void divert_console_output();
 // Standard output is the protocol stream again.
 void restore_console_output();
+// Held while a line is written: the search's thread and the input's both write lines, and neither
+// may cut into the other's. send takes it itself; a line written in parts takes it around them.
+extern std::mutex line_mutex;
 // Ends the protocol line being written and sends it at once.
 void end_line();
 // Writes one whole protocol line and sends it at once.

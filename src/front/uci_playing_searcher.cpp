@@ -14,8 +14,10 @@
 #include "front/uci_skill.h"
 #include "play/mate_search.h"
 #include "play/search.h"
+#include "play/search_team.h"
 #include "play/skill.h"
 #include "play/time_use.h"
+#include "rules/game_position.h"
 #include "rules/notation.h"
 #include "rules/position.h"
 
@@ -26,6 +28,8 @@ namespace {
 // The playing search's state and its table, laid over the table memory both searches share.
 play::worker play_worker;
 play::transposition_table play_table;
+// Its helpers, for "Threads" above 1.
+play::search_team play_team;
 
 // The playing search's limits from a request and its plan, of which `spent_ms` is used already: its
 // own time budgets from the clock, the plan's hard limit for a fixed move time.
@@ -68,6 +72,7 @@ public:
         char score[32];
         format_score(r, score, sizeof score);
         const char* kind = r.kind == score_bound::lower ? " lowerbound" : r.kind == score_bound::upper ? " upperbound" : "";
+        const std::lock_guard<std::mutex> whole(line_mutex);
         std::fprintf(protocol_out,
                      "info depth %d seldepth %d multipv %d score %s%s nodes %llu nps %llu hashfull %d time %d pv",
                      r.depth, r.sel_depth, r.multipv, score, kind, static_cast<unsigned long long>(r.nodes), nps,
@@ -89,13 +94,13 @@ private:
 // finds none, the full-width mate search in the time left, and without a mate the playing search's move.
 answer search_for_mate(search_limits limits, uci_listener& listener) {
     const int started = get_ms();
-    const play::search_result searched = play::run_search(play_worker, play_table, limits, listener);
+    const play::search_result searched = play_team.search(play_worker, game_position, play_table, limits, listener);
     const answer played{searched.best,
                         searched.best != NULL_MOVE ? expected_reply(play_worker, play_table, searched.best) : NULL_MOVE};
     const bool mated = searched.score >= play::SCORE_MATE_BOUND && play::mate_in_moves(searched.score) <= limits.mate;
     if (mated || searched.best == NULL_MOVE || stop_requested || input_over) return played;
     take_time_from_limits(limits, ms_since(started));
-    const play::mate_search_result mate = play::find_mate(limits.mate, limits, listener);
+    const play::mate_search_result mate = play::find_mate(play_worker.pos, limits.mate, limits, listener);
     if (!mate.found) return played;
     return {mate.line[0], mate.line_length > 1 ? mate.line[1] : NULL_MOVE};
 }
@@ -110,14 +115,16 @@ public:
         limits.search_move_count = go.search_moves.count;
         std::copy(go.search_moves.moves, go.search_moves.moves + go.search_moves.count, limits.search_moves);
         uci_listener listener(go.multipv);
-        if (go.request.mate) return search_for_mate(limits, listener);
         const bool weakened = play::is_weakened(go.level);
+        // The strength levels are calibrated on one thread.
+        play_team.set_threads(weakened ? 1 : go.threads);
+        if (go.request.mate) return search_for_mate(limits, listener);
         const play::skill_plan plan = weakened ? play::plan_for_level(go.level) : play::skill_plan{};
         if (weakened) {
             limits.soft_nodes = plan.node_budget;
             limits.multipv = std::max(limits.multipv, plan.lines);
         }
-        const play::search_result result = play::run_search(play_worker, play_table, limits, listener);
+        const play::search_result result = play_team.search(play_worker, game_position, play_table, limits, listener);
         if (result.best == NULL_MOVE) return {NULL_MOVE, NULL_MOVE};
         const move best = weakened ? play::choose_weakened_move(play_worker, plan, uniform_random()) : result.best;
         return {best, expected_reply(play_worker, play_table, best)};
@@ -133,17 +140,24 @@ public:
         l.hard_ms = timed_limits.hard_ms > 0 ? now + timed_limits.hard_ms : 0;
     }
 
-    // The playing search's table over the table's memory, as it is now.
-    void attach_table() override { play_table.attach(transposition_memory.data(), transposition_memory.bytes()); }
+    // The playing search's table over the table's memory, as it is now, and the worker in memory.
+    void attach_table() override {
+        play_table.attach(transposition_memory.data(), transposition_memory.bytes());
+        play::touch_worker(play_worker);
+    }
 
     // The table and the worker's statistics cleared.
     void clear() override {
         play_table.clear();
         play::clear_worker(play_worker);
+        play_team.clear_helpers();
     }
 
-    // It does all the options ask.
-    void tell_what_it_ignores(int, bool) const override {}
+    // It does all the options ask, but that the strength levels search on one thread.
+    void tell_what_it_ignores(int, bool weakened, int threads) const override {
+        if (weakened && threads > 1)
+            send_info_string("Skill Level and UCI_LimitStrength search on one thread, as they were measured");
+    }
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "rules/attacks.h"
 #include "rules/chars.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/notation.h"
 #include "rules/position.h"
@@ -153,14 +154,14 @@ const char* check_fen(const char* const* fields, int count, char* fen, int& half
 
 // Sets up a checked FEN with its half-move clock, keeping the search's tables.
 void set_up(const char* fen, int halfmove_clock) {
-    setup_position(fen);
+    setup_position(game_position, fen);
     fifty_count = halfmove_clock;
 }
 
 // Puts the last good position back; it was played before, so every step succeeds.
 void restore_good_position() {
     set_up(good_fen, good_halfmove_clock);
-    for (int i = 0; i < good_move_count; ++i) makemove(good_moves[i]);
+    for (int i = 0; i < good_move_count; ++i) makemove(game_position, good_moves[i]);
 }
 
 // The current position and the moves since its set-up become the last good position.
@@ -202,11 +203,13 @@ position_outcome set_up_from_words(const char* const* words, int count, char* wh
         return refuse(why, why_size, "position needs startpos or fen", "");
     }
     set_up(fen, halfmove_clock);
-    if (side_in_check(side ^ 1)) return refuse(why, why_size, "bad FEN", "the side not to move is in check");
+    if (side_in_check(game_position, side ^ 1))
+        return refuse(why, why_size, "bad FEN", "the side not to move is in check");
     if (at < count && std::strcmp(words[at], "moves") == 0) ++at;
     for (; at < count; ++at) {
         const char* word = words[at];
-        const typed_move_outcome outcome = looks_like_move(word) ? play_typed_move(word) : typed_move_outcome::not_a_move;
+        const typed_move_outcome outcome =
+            looks_like_move(word) ? play_typed_move(game_position, word) : typed_move_outcome::not_a_move;
         if (outcome == typed_move_outcome::history_full)
             return refuse(why, why_size, "the game history is full at", word, position_outcome::record_full);
         if (outcome != typed_move_outcome::played) return refuse(why, why_size, "illegal move", word);

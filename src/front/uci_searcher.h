@@ -15,6 +15,7 @@ struct go_search {
     search_plan plan;
     root_move_list search_moves;
     int multipv;           // the lines to show
+    int threads;           // the threads to search on
     double level;          // the strength to play at (the playing search's levels)
     int move_overhead_ms;  // kept back per move for the interface
 };
@@ -37,8 +38,8 @@ public:
     virtual void attach_table() = 0;
     // A new game: its table's entries and what it learnt forgotten.
     virtual void clear() = 0;
-    // Says what it does not do of what the options ask for: `multipv` lines, a weaker level.
-    virtual void tell_what_it_ignores(int multipv, bool weakened) const = 0;
+    // Says what it does not do of what the options ask for: `multipv` lines, a weaker level, `threads`.
+    virtual void tell_what_it_ignores(int multipv, bool weakened, int threads) const = 0;
 };
 
 }  // namespace uci_mode

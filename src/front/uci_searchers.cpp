@@ -43,7 +43,9 @@ void search_changed() {
 }
 
 // Asked of the chosen search, with the options as they are.
-void tell_what_the_search_ignores() { chosen_searcher().tell_what_it_ignores(multipv_lines, strength_options_weaken()); }
+void tell_what_the_search_ignores() {
+    chosen_searcher().tell_what_it_ignores(multipv_lines, strength_options_weaken(), search_threads);
+}
 
 // The playing search's entries.
 void reset_searchers_state() { table_holds = search_kind::full; }

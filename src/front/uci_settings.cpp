@@ -6,6 +6,7 @@
 namespace uci_mode {
 
 int multipv_lines = 1;
+int search_threads = 1;
 int ponder_option = 0;
 int own_book = 1;
 int skill_level = play::FULL_STRENGTH_LEVEL;

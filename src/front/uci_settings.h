@@ -13,6 +13,7 @@ constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 constexpr int MAX_MULTIPV = 64;
 
 extern int multipv_lines;
+extern int search_threads;  // "Threads"
 extern int ponder_option;
 extern int own_book;
 extern int skill_level;

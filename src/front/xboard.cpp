@@ -15,6 +15,7 @@
 #include "front/result.h"
 #include "rules/chars.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/makemove.h"
 #include "rules/notation.h"
 #include "rules/position.h"
@@ -75,7 +76,7 @@ void computer_move() {
 
 // A line that is no command: a move read from the line itself.
 void line_move(const char* line, const char* word) {
-    switch (play_typed_move(line)) {
+    switch (play_typed_move(game_position, line)) {
         case typed_move_outcome::played:
             report_result();
             return;
@@ -108,13 +109,13 @@ constexpr xboard_command COMMANDS[] = {
     {"force", [](const char*) { computer_side = EMPTY; }, false},
     {"white",
      [](const char*) {
-         set_side(LIGHT);
+         set_side(game_position, LIGHT);
          computer_side = DARK;
      },
      false},
     {"black",
      [](const char*) {
-         set_side(DARK);
+         set_side(game_position, DARK);
          computer_side = LIGHT;
      },
      false},
@@ -126,19 +127,19 @@ constexpr xboard_command COMMANDS[] = {
     {"hint", [](const char*) { command_hint(); }, false},
     {"undo",
      [](const char*) {
-         if (game_ply > 0) takeback();
+         if (game_ply > 0) takeback(game_position);
      },
      false},
     {"remove",
      [](const char*) {
          if (game_ply < 2) return;
-         takeback();
-         takeback();
+         takeback(game_position);
+         takeback(game_position);
      },
      false},
     {"post", [](const char*) { post_lines = &xboard_thinking_lines(); }, false},
     {"nopost", [](const char*) { post_lines = nullptr; }, false},
-    {"his", [](const char*) { print_history(); }, false},
+    {"his", [](const char*) { print_history(game_position); }, false},
 };
 
 // Runs one line by its first word, or takes it as a move; returns false on "quit".

@@ -17,6 +17,14 @@ constexpr float INITIAL_FEATURE_SPREAD = 1.0f;
 constexpr float INITIAL_OUTPUT_SPREAD = 0.5f;
 constexpr double RANDOM_UNIT = 1.0 / 9007199254740992.0;  // 2^-53
 
+// The hot loops compiled twice, for Haswell and for any processor, the one to run chosen at load
+// time; not under ThreadSanitizer, whose instrumented choosers would run before it is set up.
+#if defined(__SANITIZE_THREAD__)
+#define KELDRA_HASWELL_CLONES
+#else
+#define KELDRA_HASWELL_CLONES [[gnu::target_clones("arch=haswell", "default")]]
+#endif
+
 // A real uniform in [-spread, spread).
 float uniform(random_source& random, float spread) {
     return static_cast<float>((static_cast<double>(random.next() >> 11) * RANDOM_UNIT * 2 - 1) * spread);
@@ -28,7 +36,7 @@ void clamp_range(parameter_vector& p, size_t from, size_t count, float limit) {
 }
 
 // bias + the rows of the inputs.
-[[gnu::target_clones("arch=haswell", "default")]] void sum_rows(const float* params, const int* features, int count,
+KELDRA_HASWELL_CLONES void sum_rows(const float* params, const int* features, int count,
                                                                 float* out) {
     const float* bias = params + FEATURE_BIAS_AT;
     for (int j = 0; j < HIDDEN; ++j) out[j] = bias[j];
@@ -39,7 +47,7 @@ void clamp_range(parameter_vector& p, size_t from, size_t count, float limit) {
 }
 
 // The squared clipped activation of one half times its output weights.
-[[gnu::target_clones("arch=haswell", "default")]] float half_output(const float* sum, const float* weights) {
+KELDRA_HASWELL_CLONES float half_output(const float* sum, const float* weights) {
     float total = 0;
     for (int j = 0; j < HIDDEN; ++j) {
         const float a = std::clamp(sum[j], 0.0f, 1.0f);
@@ -49,7 +57,7 @@ void clamp_range(parameter_vector& p, size_t from, size_t count, float limit) {
 }
 
 // The gradient of one half: output weights, then the sums, into the bias and the inputs' rows.
-[[gnu::target_clones("arch=haswell", "default")]] void half_backward(const float* params, const float* sum,
+KELDRA_HASWELL_CLONES void half_backward(const float* params, const float* sum,
                                                                      const int* features, int count, size_t weights_at,
                                                                      float g, float* gradient) {
     alignas(64) float d_sum[HIDDEN];

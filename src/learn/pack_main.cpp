@@ -10,6 +10,7 @@
 #include "learn/packed_position.h"
 #include "learn/position_file.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/keys.h"
 #include "rules/position.h"
 
@@ -30,7 +31,7 @@ struct pack_run {
 
 // The sample's labels turned to the side to move's view, and its board packed.
 bool pack_sample(const learn::data_sample& sample, learn::packed_position& out) {
-    setup_position(sample.fen);
+    setup_position(game_position, sample.fen);
     const int white_result = static_cast<int>(sample.result * 2 + 0.5);
     const int result = side == LIGHT ? white_result : WHITE_WIN_SCORE - white_result;
     const int score = side == LIGHT ? sample.score : -sample.score;

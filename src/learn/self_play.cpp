@@ -11,6 +11,7 @@
 #include "play/search.h"
 #include "rules/attacks.h"
 #include "rules/draws.h"
+#include "rules/game_position.h"
 #include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/movegen.h"
@@ -56,23 +57,23 @@ bool only_bare_minors() {
 bool play_random_opening(int plies, random_source& random) {
     move moves[MAX_POSITION_MOVES];
     for (int i = 0; i < plies; ++i) {
-        const int count = legal_moves(moves);
+        const int count = legal_moves(game_position, moves);
         if (count == 0) return false;
-        makemove(moves[random.below(count)]);
+        makemove(game_position, moves[random.below(count)]);
     }
     return true;
 }
 
 // The end of the game by the rules before the move to search, if any.
 bool ended_by_rule(game_end& end, game_result& result) {
-    if (count_legal_moves() == 0) {
-        const bool mated = side_to_move_in_check();
+    if (count_legal_moves(game_position) == 0) {
+        const bool mated = side_to_move_in_check(game_position);
         end = mated ? game_end::mate : game_end::stalemate;
         result = !mated ? game_result::draw : side == LIGHT ? game_result::black_wins : game_result::white_wins;
         return true;
     }
     result = game_result::draw;
-    if (count_repetitions() >= THREEFOLD_EARLIER)
+    if (count_repetitions(game_position) >= THREEFOLD_EARLIER)
         end = game_end::repetition;
     else if (fifty_count >= FIFTY_MOVE_LIMIT)
         end = game_end::fifty_moves;
@@ -87,16 +88,16 @@ bool ended_by_rule(game_end& end, game_result& result) {
 // the position is not quiet, its material about to change.
 bool has_winning_capture() {
     const int first = move_top;
-    generate_moves_unscored();
+    generate_moves_unscored(game_position);
     const int last = move_top;
     bool found = false;
     for (int i = first; i < last && !found; ++i) {
         const move m = move_stack[i].m;
         if (!(move_bits(m) & (MOVE_CAPTURE | MOVE_PROMOTE))) continue;
-        if (!(move_bits(m) & MOVE_PROMOTE) && see(m) <= 0) continue;
-        if (makemove(m)) {
+        if (!(move_bits(m) & MOVE_PROMOTE) && see(game_position, m) <= 0) continue;
+        if (makemove(game_position, m)) {
             found = true;
-            takeback();
+            takeback(game_position);
         }
     }
     move_top = first;
@@ -109,10 +110,10 @@ bool has_winning_capture() {
 // return.
 bool quiet_end_of_line(const move* line, int length, char* fen) {
     int made = 0;
-    while (made < length && makemove(line[made])) ++made;
-    const bool quiet = !side_to_move_in_check() && !has_winning_capture();
-    if (quiet) write_fen(fen, FEN_TEXT_SIZE);
-    while (made-- > 0) takeback();
+    while (made < length && makemove(game_position, line[made])) ++made;
+    const bool quiet = !side_to_move_in_check(game_position) && !has_winning_capture();
+    if (quiet) write_fen(game_position, fen, FEN_TEXT_SIZE);
+    while (made-- > 0) takeback(game_position);
     return quiet;
 }
 
@@ -146,16 +147,16 @@ void self_play_engine::play_game(const game_settings& settings, const char* star
     bool first_search = true;
     for (;;) {
         if (first_search) {
-            setup_position(start_fen);
+            setup_position(game_position, start_fen);
             ++out.openings_drawn;
             const int plies = random.between(settings.opening_min_plies, settings.opening_max_plies);
-            if (!play_random_opening(plies, random) || count_legal_moves() == 0) continue;
+            if (!play_random_opening(plies, random) || count_legal_moves(game_position) == 0) continue;
             table_.clear();
             play::clear_worker(*worker_);
         }
         if (ended_by_rule(out.end, out.result)) break;
         listener.length = 0;
-        const play::search_result found = play::run_search(*worker_, table_, limits, listener);
+        const play::search_result found = play::run_search(*worker_, game_position, table_, limits, listener);
         const int white_score = side == LIGHT ? found.score : -found.score;
         if (first_search && std::abs(white_score) > settings.opening_score_limit &&
             out.openings_drawn < MAX_OPENING_DRAWS)
@@ -168,7 +169,7 @@ void self_play_engine::play_game(const game_settings& settings, const char* star
             out.positions.push_back(kept);
         }
         const verdict v = judge.observe(game_ply, white_score);
-        makemove(found.best);
+        makemove(game_position, found.best);
         if (v != verdict::none) {
             out.result = verdict_result(v);
             out.end = v == verdict::level_draw    ? game_end::adjudicated_draw

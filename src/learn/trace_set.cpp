@@ -9,6 +9,7 @@
 #include "play/eval_weights.h"
 #include "play/evaluate.h"
 #include "rules/fen.h"
+#include "rules/game_position.h"
 #include "rules/position.h"
 
 namespace learn {
@@ -46,9 +47,9 @@ double pack_position(const play::eval_trace& trace, const data_sample& sample, t
 
 // Sets up and traces one sample; counts a disagreement of the trace with the evaluation.
 void trace_sample(const data_sample& sample, trace_set& set) {
-    setup_position(sample.fen);
+    setup_position(game_position, sample.fen);
     play::eval_trace trace;
-    const int own = play::evaluate_with_trace(trace);
+    const int own = play::evaluate_with_trace(game_position, trace);
     const int white = side == LIGHT ? own : -own;
     const double linear = pack_position(trace, sample, set);
     if (std::fabs(linear - white) > TRACE_ROUNDING_SLACK) ++set.trace_mismatches;

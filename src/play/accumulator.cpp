@@ -15,13 +15,13 @@ const int16_t* change_row(const network_weights& w, int view, const piece_change
 }  // namespace
 
 // The bias plus one row per piece of the piece lists, for each view.
-void refresh_accumulator(const network_weights& w, const network_kernels& k, accumulator& out) {
+void refresh_accumulator(const position& pos, const network_weights& w, const network_kernels& k, accumulator& out) {
     for (int view = LIGHT; view <= DARK; ++view) {
         const int16_t* rows[SQUARES];
         int count = 0;
         for (int c = LIGHT; c <= DARK; ++c)
             for (int kind = 0; kind < PIECE_KINDS; ++kind) {
-                const piece_list& l = piecelist[c][kind];
+                const piece_list& l = pos.piecelist[c][kind];
                 for (int i = 0; i < l.count; ++i)
                     rows[count++] = feature_row(w, feature_index(view, l.squares[i], c, kind));
             }

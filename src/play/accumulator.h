@@ -7,6 +7,7 @@
 #include "play/move_changes.h"
 #include "play/network.h"
 #include "play/network_kernels.h"
+#include "rules/position.h"
 
 namespace play {
 
@@ -15,7 +16,7 @@ struct accumulator {
 };
 
 // Both views made from the pieces on the board.
-void refresh_accumulator(const network_weights& w, const network_kernels& k, accumulator& out);
+void refresh_accumulator(const position& pos, const network_weights& w, const network_kernels& k, accumulator& out);
 // Both views of `before` moved on by a move's changes.
 void update_accumulator(const network_weights& w, const network_kernels& k, const accumulator& before,
                         const move_changes& changes, accumulator& out);

@@ -6,24 +6,24 @@
 namespace play {
 
 // The root's accumulator from the board.
-void accumulator_stack::reset(const network_weights& w, const network_kernels& k) {
+void accumulator_stack::reset(const position& pos, const network_weights& w, const network_kernels& k) {
     weights_ = &w;
     kernels_ = &k;
     top_ = 0;
-    refresh_accumulator(w, k, entries_[0].values);
+    refresh_accumulator(pos, w, k, entries_[0].values);
     entries_[0].computed = true;
 }
 
 // Every entry cleared, then the root made as a search starts it.
-void accumulator_stack::touch(const network_weights& w, const network_kernels& k) {
+void accumulator_stack::touch(const position& pos, const network_weights& w, const network_kernels& k) {
     std::memset(static_cast<void*>(entries_), 0, sizeof entries_);
-    reset(w, k);
+    reset(pos, w, k);
 }
 
 // The move's changes are read now, while the board shows them; the sums wait for an evaluation.
-void accumulator_stack::push_move() {
+void accumulator_stack::push_move(const position& pos) {
     entry& e = entries_[++top_];
-    e.changes = last_move_changes();
+    e.changes = last_move_changes(pos);
     e.computed = false;
 }
 

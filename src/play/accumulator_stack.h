@@ -13,11 +13,11 @@ constexpr int ACCUMULATOR_PLIES = MAX_SEARCH_DEPTH + 8;
 class accumulator_stack {
 public:
     // Starts a line at the current position with network `w` and kernels `k`.
-    void reset(const network_weights& w, const network_kernels& k);
+    void reset(const position& pos, const network_weights& w, const network_kernels& k);
     // Writes every entry once (the root's from the board), so that no page is first met in a search.
-    void touch(const network_weights& w, const network_kernels& k);
+    void touch(const position& pos, const network_weights& w, const network_kernels& k);
     // After a move was made: one ply further, its changes noted.
-    void push_move();
+    void push_move(const position& pos);
     // After a pass: one ply further with nothing changed.
     void push_null();
     // After the move or pass was taken back.

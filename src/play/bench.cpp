@@ -2,6 +2,7 @@
 #include "play/bench.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "common/clock.h"
 #include "play/search.h"
@@ -65,6 +66,8 @@ public:
 
 // Each position from a cleared table and fresh statistics, searched to `depth`.
 bench_result run_bench(worker& w, int depth) {
+    // Set up from text alone, the suite's positions generate no moves of their own.
+    const std::unique_ptr<position> root = std::make_unique<position>();
     void* memory = std::aligned_alloc(CLUSTER_BYTES, BENCH_TABLE_BYTES);
     transposition_table table;
     table.attach(memory, BENCH_TABLE_BYTES);
@@ -74,10 +77,10 @@ bench_result run_bench(worker& w, int depth) {
     bench_result result{0, 0, 0};
     const int start = get_ms();
     for (const char* fen : BENCH_POSITIONS) {
-        setup_position(fen);
+        setup_position(*root, fen);
         table.clear();
         clear_worker(w);
-        run_search(w, table, limits, listener);
+        run_search(w, *root, table, limits, listener);
         result.nodes += w.nodes;
         ++result.positions;
     }

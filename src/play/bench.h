@@ -19,8 +19,8 @@ struct bench_result {
     int positions;
 };
 
-// Searches every suite position to `depth` with a table of BENCH_TABLE_BYTES; the position
-// afterwards is the last of the suite.
+// Searches every suite position to `depth` with a table of BENCH_TABLE_BYTES; the game position is
+// not touched.
 bench_result run_bench(worker& w, int depth);
 
 }  // namespace play

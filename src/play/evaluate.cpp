@@ -132,10 +132,10 @@ struct pawn_sets {
     square_set of[2];
 };
 
-inline pawn_sets read_pawns() {
+inline pawn_sets read_pawns(const position& pos) {
     pawn_sets p{{0, 0}};
     for (int c = 0; c < 2; ++c) {
-        const piece_list& l = piecelist[c][PAWN];
+        const piece_list& l = pos.piecelist[c][PAWN];
         for (int i = 0; i < l.count; ++i) p.of[c] |= square_bit(l.squares[i]);
     }
     return p;
@@ -161,11 +161,11 @@ struct term_sum {
 
 // Doubled, isolated, backward, connected and passed pawns of side c; the passed ones into `passed`.
 template <bool TRACE>
-void pawn_structure(term_sum<TRACE>& sum, int c, const pawn_sets& pawns, square_set& passed) {
+void pawn_structure(const position& pos, term_sum<TRACE>& sum, int c, const pawn_sets& pawns, square_set& passed) {
     const square_set own = pawns.of[c];
     const square_set enemy = pawns.of[c ^ 1];
     const square_set enemy_attacks = pawn_attacks(c ^ 1, enemy);
-    const piece_list& l = piecelist[c][PAWN];
+    const piece_list& l = pos.piecelist[c][PAWN];
     for (int i = 0; i < l.count; ++i) {
         const int s = l.squares[i];
         const int f = s % FILES;
@@ -192,24 +192,25 @@ void pawn_structure(term_sum<TRACE>& sum, int c, const pawn_sets& pawns, square_
 // The parts of a passed pawn's worth that depend on the pieces: a free path, and the kings' distance
 // to the square ahead of it.
 template <bool TRACE>
-void passed_pawn_race(term_sum<TRACE>& sum, int c, square_set passed) {
+void passed_pawn_race(const position& pos, term_sum<TRACE>& sum, int c, square_set passed) {
     for (square_set x = passed; x != 0; x &= x - 1) {
         const int s = lowest_square(x);
         const int r = relative_rank(c, s);
         const int stop = s + forward_step(c);
-        if ((forward_file[c][s] & occupied) == 0) sum.add(c, param_index(GROUP_PASSED_FREE, r));
+        if ((forward_file[c][s] & pos.occupied) == 0) sum.add(c, param_index(GROUP_PASSED_FREE, r));
         if (stop < 0 || stop >= SQUARES) continue;
-        if (king_square[c] != NO_SQUARE) sum.add(c, param_index(GROUP_PASSED_OWN_KING, r), distance(king_square[c], stop));
-        if (king_square[c ^ 1] != NO_SQUARE)
-            sum.add(c, param_index(GROUP_PASSED_ENEMY_KING, r), distance(king_square[c ^ 1], stop));
+        if (pos.king_square[c] != NO_SQUARE)
+            sum.add(c, param_index(GROUP_PASSED_OWN_KING, r), distance(pos.king_square[c], stop));
+        if (pos.king_square[c ^ 1] != NO_SQUARE)
+            sum.add(c, param_index(GROUP_PASSED_ENEMY_KING, r), distance(pos.king_square[c ^ 1], stop));
     }
 }
 
 // The own king's pawn shelter and the enemy's pawn storm on its file and the files beside it: the
 // ranks from the king to the nearest pawn of each side ahead of it on each file (0: none).
 template <bool TRACE>
-void king_shelter(term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
-    const int k = king_square[c];
+void king_shelter(const position& pos, term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
+    const int k = pos.king_square[c];
     if (k == NO_SQUARE) return;
     const int row = k / FILES;
     // Ahead of the king for side c: the rows towards its last rank.
@@ -238,8 +239,8 @@ struct piece_context {
 
 // Material and squares of side c's pieces of kind P.
 template <bool TRACE, int P>
-[[gnu::always_inline]] inline void kind_placement_terms(term_sum<TRACE>& sum, int c) {
-    const piece_list& l = piecelist[c][P];
+[[gnu::always_inline]] inline void kind_placement_terms(const position& pos, term_sum<TRACE>& sum, int c) {
+    const piece_list& l = pos.piecelist[c][P];
     if (l.count == 0) return;
     sum.add(c, param_index(GROUP_MATERIAL, P), l.count);
     for (int i = 0; i < l.count; ++i) sum.add(c, param_index(GROUP_SQUARE, P * SQUARES + relative_square(c, l.squares[i])));
@@ -247,11 +248,12 @@ template <bool TRACE, int P>
 
 // Mobility, files, the seventh rank and the attack on the enemy king of side c's pieces of kind P.
 template <bool TRACE, int P>
-[[gnu::always_inline]] inline void kind_attack_terms(term_sum<TRACE>& sum, int c, const piece_context& x) {
-    const piece_list& l = piecelist[c][P];
+[[gnu::always_inline]] inline void kind_attack_terms(const position& pos, term_sum<TRACE>& sum, int c,
+                                                     const piece_context& x) {
+    const piece_list& l = pos.piecelist[c][P];
     for (int i = 0; i < l.count; ++i) {
         const int s = l.squares[i];
-        const square_set attacks = piece_attacks<P>(s, occupied);
+        const square_set attacks = piece_attacks<P>(s, pos.occupied);
         sum.add(c, param_index(GROUP_MOBILITY, MOBILITY_STARTS[P] + count_squares(attacks & x.mobility_area)));
         if (P != KING && (attacks & x.king_zone)) {
             sum.add(c, param_index(GROUP_KING_ATTACKERS, P));
@@ -270,68 +272,70 @@ template <bool TRACE, int P>
 
 // Side c's pieces of every kind P...: material and squares.
 template <bool TRACE, int... P>
-inline void all_placement_terms(term_sum<TRACE>& sum, int c, std::integer_sequence<int, P...>) {
-    (kind_placement_terms<TRACE, P>(sum, c), ...);
+inline void all_placement_terms(const position& pos, term_sum<TRACE>& sum, int c, std::integer_sequence<int, P...>) {
+    (kind_placement_terms<TRACE, P>(pos, sum, c), ...);
 }
 
 // Side c's pieces of every kind P... but pawns: what they attack.
 template <bool TRACE, int... P>
-inline void all_attack_terms(term_sum<TRACE>& sum, int c, const piece_context& x, std::integer_sequence<int, P...>) {
-    (kind_attack_terms<TRACE, P>(sum, c, x), ...);
+inline void all_attack_terms(const position& pos, term_sum<TRACE>& sum, int c, const piece_context& x,
+                             std::integer_sequence<int, P...>) {
+    (kind_attack_terms<TRACE, P>(pos, sum, c, x), ...);
 }
 
 // The terms of side c's pieces that need no attack sets: material, squares and the bishop pair.
 template <bool TRACE>
-void placement(term_sum<TRACE>& sum, int c) {
-    all_placement_terms(sum, c, std::make_integer_sequence<int, PIECE_KINDS>{});
-    if (piecelist[c][BISHOP].count >= 2) sum.add(c, param_index(GROUP_BISHOP_PAIR));
+void placement(const position& pos, term_sum<TRACE>& sum, int c) {
+    all_placement_terms(pos, sum, c, std::make_integer_sequence<int, PIECE_KINDS>{});
+    if (pos.piecelist[c][BISHOP].count >= 2) sum.add(c, param_index(GROUP_BISHOP_PAIR));
 }
 
 // The terms of what side c's pieces attack, and the enemy pieces its pawns attack.
 template <bool TRACE>
-void attacks(term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
+void attacks(const position& pos, term_sum<TRACE>& sum, int c, const pawn_sets& pawns) {
     piece_context x{};
-    x.mobility_area = ~color_sets[c] & ~pawn_attacks(c ^ 1, pawns.of[c ^ 1]) & BOARD_SET;
-    const int enemy_king = king_square[c ^ 1];
+    x.mobility_area = ~pos.color_sets[c] & ~pawn_attacks(c ^ 1, pawns.of[c ^ 1]) & BOARD_SET;
+    const int enemy_king = pos.king_square[c ^ 1];
     x.king_zone = enemy_king != NO_SQUARE ? king_sets[enemy_king] | square_bit(enemy_king) : 0;
     x.all_pawns = pawns.of[LIGHT] | pawns.of[DARK];
     x.own_pawns = pawns.of[c];
-    all_attack_terms(sum, c, x, std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
-    for (square_set a = pawn_attacks(c, pawns.of[c]) & color_sets[c ^ 1] & ~pawns.of[c ^ 1]; a != 0; a &= a - 1)
-        sum.add(c, param_index(GROUP_PAWN_THREAT, piece[lowest_square(a)]));
+    all_attack_terms(pos, sum, c, x,
+                     std::integer_sequence<int, KNIGHT, BISHOP, ROOK, ARCHBISHOP, CHANCELLOR, QUEEN, KING>{});
+    for (square_set a = pawn_attacks(c, pawns.of[c]) & pos.color_sets[c ^ 1] & ~pawns.of[c ^ 1]; a != 0; a &= a - 1)
+        sum.add(c, param_index(GROUP_PAWN_THREAT, pos.piece[lowest_square(a)]));
 }
 
 // The game phase from the pieces left.
-int game_phase() {
+int game_phase(const position& pos) {
     int phase = 0;
     for (int c = 0; c < 2; ++c)
-        for (int p = KNIGHT; p < KING; ++p) phase += PHASE_WEIGHTS[p] * piecelist[c][p].count;
+        for (int p = KNIGHT; p < KING; ++p) phase += PHASE_WEIGHTS[p] * pos.piecelist[c][p].count;
     return std::min(phase, MAX_PHASE);
 }
 
 // The non-pawn material of side c, by the fixed piece values.
-int piece_worth(int c) {
+int piece_worth(const position& pos, int c) {
     int worth = 0;
-    for (int p = KNIGHT; p < KING; ++p) worth += piece_value[p] * piecelist[c][p].count;
+    for (int p = KNIGHT; p < KING; ++p) worth += piece_value[p] * pos.piecelist[c][p].count;
     return worth;
 }
 
 // How much of the endgame score the side ahead (by `eg`) can win: none with a lone minor piece and no
 // pawns, a quarter without pawns and less than a rook up, half with opposite-coloured bishops alone.
-int endgame_scale(int eg) {
+int endgame_scale(const position& pos, int eg) {
     const int strong = eg >= 0 ? LIGHT : DARK;
     const int weak = strong ^ 1;
-    const int strong_worth = piece_worth(strong);
-    const int weak_worth = piece_worth(weak);
-    if (piecelist[strong][PAWN].count == 0) {
+    const int strong_worth = piece_worth(pos, strong);
+    const int weak_worth = piece_worth(pos, weak);
+    if (pos.piecelist[strong][PAWN].count == 0) {
         if (strong_worth <= piece_value[BISHOP]) return 0;
         if (strong_worth - weak_worth < piece_value[ROOK]) return SCALE_FULL / 4;
     }
     const bool only_bishops = strong_worth == piece_value[BISHOP] && weak_worth == piece_value[BISHOP] &&
-                              piecelist[strong][BISHOP].count == 1 && piecelist[weak][BISHOP].count == 1;
+                              pos.piecelist[strong][BISHOP].count == 1 && pos.piecelist[weak][BISHOP].count == 1;
     if (only_bishops) {
-        const int a = piecelist[strong][BISHOP].squares[0];
-        const int b = piecelist[weak][BISHOP].squares[0];
+        const int a = pos.piecelist[strong][BISHOP].squares[0];
+        const int b = pos.piecelist[weak][BISHOP].squares[0];
         if (((a / FILES + a % FILES) & 1) != ((b / FILES + b % FILES) & 1)) return SCALE_FULL / 2;
     }
     return SCALE_FULL;
@@ -339,21 +343,22 @@ int endgame_scale(int eg) {
 
 // The terms that need no attack sets, added to the pawn structure already in `sum`.
 template <bool TRACE>
-void add_placement_terms(term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2]) {
+void add_placement_terms(const position& pos, term_sum<TRACE>& sum, const pawn_sets& pawns,
+                         const square_set passed[2]) {
     for (int c = 0; c < 2; ++c) {
-        placement(sum, c);
-        king_shelter(sum, c, pawns);
-        passed_pawn_race(sum, c, passed[c]);
+        placement(pos, sum, c);
+        king_shelter(pos, sum, c, pawns);
+        passed_pawn_race(pos, sum, c, passed[c]);
     }
-    sum.add(side, param_index(GROUP_TEMPO));
+    sum.add(pos.side, param_index(GROUP_TEMPO));
 }
 
 // White's score of the terms in `sum`, blended by the phase with the endgame scaled.
 template <bool TRACE>
-int white_score(const term_sum<TRACE>& sum, int* phase_out, int* scale_out) {
-    const int phase = game_phase();
+int white_score(const position& pos, const term_sum<TRACE>& sum, int* phase_out, int* scale_out) {
+    const int phase = game_phase(pos);
     const score_pair total = sum.total();
-    const int scale = endgame_scale(total.eg);
+    const int scale = endgame_scale(pos, total.eg);
     *phase_out = phase;
     *scale_out = scale;
     return blend(total, phase, scale);
@@ -361,16 +366,16 @@ int white_score(const term_sum<TRACE>& sum, int* phase_out, int* scale_out) {
 
 // The whole evaluation from White's view, the pawn structure already in `sum`, the passed pawns in `passed`.
 template <bool TRACE>
-int evaluate_white(term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2], int* phase_out,
-                   int* scale_out) {
-    add_placement_terms(sum, pawns, passed);
-    for (int c = 0; c < 2; ++c) attacks(sum, c, pawns);
-    return white_score(sum, phase_out, scale_out);
+int evaluate_white(const position& pos, term_sum<TRACE>& sum, const pawn_sets& pawns, const square_set passed[2],
+                   int* phase_out, int* scale_out) {
+    add_placement_terms(pos, sum, pawns, passed);
+    for (int c = 0; c < 2; ++c) attacks(pos, sum, c, pawns);
+    return white_score(pos, sum, phase_out, scale_out);
 }
 
 // The score from the side to move's view, clamped below the mate scores.
-inline int from_side_to_move(int white) {
-    const int v = side == LIGHT ? white : -white;
+inline int from_side_to_move(const position& pos, int white) {
+    const int v = pos.side == LIGHT ? white : -white;
     return std::clamp(v, -SCORE_EVAL_BOUND, SCORE_EVAL_BOUND);
 }
 
@@ -386,13 +391,13 @@ int blend(score_pair total, int phase, int scale) {
 }
 
 // The cached pawn structure of the current pawns, computed and stored when the cache lacks it.
-const pawn_entry& cached_pawn_structure(pawn_cache& cache, const pawn_sets& pawns) {
-    pawn_entry& e = cache.entries[pawn_dynhash & (PAWN_CACHE_ENTRIES - 1)];
-    if (e.key != pawn_dynhash || pawn_dynhash == 0) {
+const pawn_entry& cached_pawn_structure(const position& pos, pawn_cache& cache, const pawn_sets& pawns) {
+    pawn_entry& e = cache.entries[pos.pawn_dynhash & (PAWN_CACHE_ENTRIES - 1)];
+    if (e.key != pos.pawn_dynhash || pos.pawn_dynhash == 0) {
         term_sum<false> pawn_sum;
         square_set passed[2] = {0, 0};
-        for (int c = 0; c < 2; ++c) pawn_structure(pawn_sum, c, pawns, passed[c]);
-        e.key = pawn_dynhash;
+        for (int c = 0; c < 2; ++c) pawn_structure(pos, pawn_sum, c, pawns, passed[c]);
+        e.key = pos.pawn_dynhash;
         e.score = pawn_sum.total();
         e.passed[LIGHT] = passed[LIGHT];
         e.passed[DARK] = passed[DARK];
@@ -401,25 +406,25 @@ const pawn_entry& cached_pawn_structure(pawn_cache& cache, const pawn_sets& pawn
 }
 
 // The pawn structure from the cache, then every other term.
-int evaluate_position(pawn_cache& cache) {
-    const pawn_sets pawns = read_pawns();
-    const pawn_entry& e = cached_pawn_structure(cache, pawns);
+int evaluate_position(const position& pos, pawn_cache& cache) {
+    const pawn_sets pawns = read_pawns(pos);
+    const pawn_entry& e = cached_pawn_structure(pos, cache, pawns);
     term_sum<false> sum;
     sum.side_total[LIGHT] = e.score;
     int phase = 0;
     int scale = 0;
-    return from_side_to_move(evaluate_white(sum, pawns, e.passed, &phase, &scale));
+    return from_side_to_move(pos, evaluate_white(pos, sum, pawns, e.passed, &phase, &scale));
 }
 
 // Every term computed afresh, its counts recorded.
-int evaluate_with_trace(eval_trace& trace) {
+int evaluate_with_trace(const position& pos, eval_trace& trace) {
     std::memset(&trace, 0, sizeof trace);
-    const pawn_sets pawns = read_pawns();
+    const pawn_sets pawns = read_pawns(pos);
     term_sum<true> sum;
     sum.trace = &trace;
     square_set passed[2] = {0, 0};
-    for (int c = 0; c < 2; ++c) pawn_structure(sum, c, pawns, passed[c]);
-    return from_side_to_move(evaluate_white(sum, pawns, passed, &trace.phase, &trace.scale));
+    for (int c = 0; c < 2; ++c) pawn_structure(pos, sum, c, pawns, passed[c]);
+    return from_side_to_move(pos, evaluate_white(pos, sum, pawns, passed, &trace.phase, &trace.scale));
 }
 
 }  // namespace play

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "play/eval_params.h"
+#include "rules/position.h"
 #include "rules/squaresets.h"
 
 namespace play {
@@ -35,9 +36,9 @@ struct pawn_cache {
 };
 
 // The side to move's score of the current position.
-int evaluate_position(pawn_cache& cache);
+int evaluate_position(const position& pos, pawn_cache& cache);
 // The same score, with the counts of every term written to `trace` (the cache is not used).
-int evaluate_with_trace(eval_trace& trace);
+int evaluate_with_trace(const position& pos, eval_trace& trace);
 // White's score from White's blended total, the phase and the endgame scale: the formula the tuner
 // also uses.
 int blend(score_pair total, int phase, int scale);

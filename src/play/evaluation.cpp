@@ -11,10 +11,10 @@ namespace play {
 namespace {
 
 // The learnt evaluation with the worker's pawn cache.
-int learnt_score(worker& w) { return evaluate_position(w.pawns); }
+int learnt_score(worker& w) { return evaluate_position(w.pos, w.pawns); }
 
 // The network's score from the line's accumulators; the learnt one when the search has no network.
-int network_score(worker& w) { return w.network != nullptr ? w.accumulators.evaluate(side) : learnt_score(w); }
+int network_score(worker& w) { return w.network != nullptr ? w.accumulators.evaluate(w.pos.side) : learnt_score(w); }
 
 }  // namespace
 

@@ -17,25 +17,25 @@ void prepare_line(worker& w);
 
 // Makes a legal move of the line.
 inline void play_move(worker& w, move m) {
-    makemove(m);
-    if (w.network != nullptr) w.accumulators.push_move();
+    makemove(w.pos, m);
+    if (w.network != nullptr) w.accumulators.push_move(w.pos);
 }
 
 // Takes the line's last move back.
 inline void take_back(worker& w) {
-    takeback();
+    takeback(w.pos);
     if (w.network != nullptr) w.accumulators.pop();
 }
 
 // Passes the turn on the line.
 inline void pass_on_line(worker& w) {
-    make_null_move();
+    make_null_move(w.pos);
     if (w.network != nullptr) w.accumulators.push_null();
 }
 
 // Takes the line's pass back.
 inline void take_back_pass(worker& w) {
-    unmake_null_move();
+    unmake_null_move(w.pos);
     if (w.network != nullptr) w.accumulators.pop();
 }
 

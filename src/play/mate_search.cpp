@@ -3,7 +3,7 @@
 #include "play/mate_search.h"
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 #include "common/clock.h"
 #include "play/node_count.h"
@@ -28,13 +28,15 @@ struct proof_entry {
     bool mate;
 };
 constexpr int PROOF_TABLE_ENTRIES = 1 << 16;
-proof_entry proofs[PROOF_TABLE_ENTRIES];
 
 // Order scores: checks first, then captures, then the rest.
 constexpr int CHECK_ORDER = 2;
 constexpr int CAPTURE_ORDER = 1;
 
 struct mate_prover {
+    position& pos;
+    // What this proof has learnt so far, its own so that provers on other threads never meet.
+    std::vector<proof_entry> proofs = std::vector<proof_entry>(PROOF_TABLE_ENTRIES);
     const search_limits& limits;
     search_listener& listener;
     int start_ms;
@@ -46,7 +48,8 @@ struct mate_prover {
     move line[MAX_LINE + 1][MAX_LINE + 1] = {};
     int line_length[MAX_LINE + 1] = {};
 
-    mate_prover(const search_limits& l, search_listener& s) : limits(l), listener(s), start_ms(get_ms()) {}
+    mate_prover(position& p, const search_limits& l, search_listener& s)
+        : pos(p), limits(l), listener(s), start_ms(get_ms()) {}
 
     // Counts a node of the proof.
     void count_node() { count_search_node(nodes, stop, limits, start_ms, listener); }
@@ -69,16 +72,16 @@ struct mate_prover {
     // The moves of the side to move from move_top on, ordered: checks first (when `checks` is asked),
     // then captures. Returns the first index; move_top is the end.
     int ordered_moves(bool checks) {
-        const int first = move_top;
-        generate_moves_unscored();
-        for (int i = first; i < move_top; ++i) {
-            const move m = move_stack[i].m;
+        const int first = pos.move_top;
+        generate_moves_unscored(pos);
+        for (int i = first; i < pos.move_top; ++i) {
+            const move m = pos.move_stack[i].m;
             const bool special = (move_bits(m) & (MOVE_CASTLE | MOVE_EP)) != 0;
-            move_stack[i].score = checks && !special && gives_check(m)       ? CHECK_ORDER
+            pos.move_stack[i].score = checks && !special && gives_check(pos, m)       ? CHECK_ORDER
                                   : (move_bits(m) & MOVE_CAPTURE) != 0 ? CAPTURE_ORDER
                                                                          : 0;
         }
-        std::stable_sort(move_stack + first, move_stack + move_top,
+        std::stable_sort(pos.move_stack + first, pos.move_stack + pos.move_top,
                          [](const move_entry& a, const move_entry& b) { return a.score > b.score; });
         return first;
     }
@@ -88,28 +91,28 @@ struct mate_prover {
         line_length[height] = height;
         count_node();
         if (stop) return false;
-        proof_entry& known = proofs[dynhash & (PROOF_TABLE_ENTRIES - 1)];
-        if (known.key == dynhash && height > 0) {
+        proof_entry& known = proofs[pos.dynhash & (PROOF_TABLE_ENTRIES - 1)];
+        if (known.key == pos.dynhash && height > 0) {
             if (known.mate && known.plies <= plies && trust_known_mates) return true;
             if (!known.mate && known.plies >= plies) return false;
         }
         const int first = ordered_moves(true);
-        const int last = move_top;
+        const int last = pos.move_top;
         bool mates = false;
         for (int i = first; i < last && !mates && !stop; ++i) {
-            const move m = move_stack[i].m;
+            const move m = pos.move_stack[i].m;
             if (height == 0 && !root_may_play(m)) continue;
             // On the last ply only a check can mate.
             const bool special = (move_bits(m) & (MOVE_CASTLE | MOVE_EP)) != 0;
-            if (plies == 1 && !special && move_stack[i].score != CHECK_ORDER) continue;
-            if (!makemove(m)) continue;
+            if (plies == 1 && !special && pos.move_stack[i].score != CHECK_ORDER) continue;
+            if (!makemove(pos, m)) continue;
             mates = defender(plies - 1, height + 1);
-            takeback();
+            takeback(pos);
             if (mates) take_line(height, m);
         }
-        move_top = first;
+        pos.move_top = first;
         // The root's answer may hold for its listed moves only.
-        if (!stop && height > 0) known = proof_entry{dynhash, plies, mates};
+        if (!stop && height > 0) known = proof_entry{pos.dynhash, plies, mates};
         return mates && !stop;
     }
 
@@ -119,25 +122,25 @@ struct mate_prover {
         line_length[height] = height;
         count_node();
         if (stop) return false;
-        const bool in_check = side_to_move_in_check();
+        const bool in_check = side_to_move_in_check(pos);
         if (plies == 0 && !in_check) return false;
         const int first = ordered_moves(false);
-        const int last = move_top;
+        const int last = pos.move_top;
         bool any_legal = false;
         bool mated = true;
         int longest = 0;  // the line shown is the longest defence
         for (int i = first; i < last && mated && !stop; ++i) {
-            const move m = move_stack[i].m;
-            if (!makemove(m)) continue;
+            const move m = pos.move_stack[i].m;
+            if (!makemove(pos, m)) continue;
             any_legal = true;
             mated = plies > 0 && attacker(plies - 1, height + 1);
-            takeback();
+            takeback(pos);
             if (mated && line_length[height + 1] > longest) {
                 longest = line_length[height + 1];
                 take_line(height, m);
             }
         }
-        move_top = first;
+        pos.move_top = first;
         if (!any_legal) return in_check;
         return mated && !stop;
     }
@@ -162,11 +165,10 @@ void report_mate(const mate_prover& p, int plies, int moves) {
 }  // namespace
 
 // Mates in 1, 2, ... `moves` moves, each proved or refuted in full before the next.
-mate_search_result find_mate(int moves, const search_limits& limits, search_listener& listener) {
-    std::memset(static_cast<void*>(proofs), 0, sizeof proofs);
-    mate_prover prover(limits, listener);
+mate_search_result find_mate(position& pos, int moves, const search_limits& limits, search_listener& listener) {
+    mate_prover prover(pos, limits, listener);
     mate_search_result result{};
-    const int room = (GAME_HISTORY_SIZE - GAME_PLIES_KEPT_FREE - game_ply + 1) / 2;
+    const int room = (GAME_HISTORY_SIZE - GAME_PLIES_KEPT_FREE - pos.game_ply + 1) / 2;
     const int longest = std::min({moves, MAX_MATE_MOVES, room});
     for (int k = 1; k <= longest; ++k) {
         const int plies = 2 * k - 1;

@@ -8,6 +8,7 @@
 #include "common/search_limits.h"
 #include "common/search_listener.h"
 #include "play/score.h"
+#include "rules/position.h"
 #include "rules/types.h"
 
 namespace play {
@@ -27,6 +28,6 @@ struct mate_search_result {
 // Looks for the shortest mate the side to move can force in at most `moves` moves (the root moves
 // those of the limits' list, when it has one), under the limits' time and node bounds and the
 // listener's poll; a mate found is reported to the listener as a finished iteration.
-mate_search_result find_mate(int moves, const search_limits& limits, search_listener& listener);
+mate_search_result find_mate(position& pos, int moves, const search_limits& limits, search_listener& listener);
 
 }  // namespace play

@@ -22,14 +22,14 @@ int captured_square(int to, int bits, int mover) {
 }  // namespace
 
 // The record of the last move gives the mover and the captured piece; the board gives the rest.
-move_changes last_move_changes() {
-    const history_record& h = game_history[game_ply - 1];
+move_changes last_move_changes(const position& pos) {
+    const history_record& h = pos.game_history[pos.game_ply - 1];
     const int from = move_from(h.m);
     const int to = move_to(h.m);
     const int bits = move_bits(h.m);
     const int mover = h.mover;
     move_changes c{};
-    const int placed = piece[to];
+    const int placed = pos.piece[to];
     note(c.removed, c.removed_count, from, mover, (bits & MOVE_PROMOTE) ? PAWN : placed);
     note(c.added, c.added_count, to, mover, placed);
     if (bits & MOVE_EP)

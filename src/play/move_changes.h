@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "rules/position.h"
+
 namespace play {
 
 // A piece of `colour` and `kind` on `square`.
@@ -26,6 +28,6 @@ struct move_changes {
 
 // The changes of the move just made, read from the board after it and the move's record: from- and
 // to-square, captured piece, promotion, castling rook and the pawn taken en passant.
-move_changes last_move_changes();
+move_changes last_move_changes(const position& pos);
 
 }  // namespace play

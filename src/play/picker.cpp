@@ -22,25 +22,26 @@ constexpr int32_t EVASION_CAPTURE_BASE = 1 << 20;
 constexpr int32_t EVASION_TABLE_MOVE = INT32_MAX;
 
 // The piece a noisy move takes (a pawn for en passant), EMPTY for a quiet promotion.
-inline int victim_of(move m) {
+inline int victim_of(const position& pos, move m) {
     if (move_bits(m) & MOVE_EP) return PAWN;
-    return (move_bits(m) & MOVE_CAPTURE) ? piece[move_to(m)] : EMPTY;
+    return (move_bits(m) & MOVE_CAPTURE) ? pos.piece[move_to(m)] : EMPTY;
 }
 
 // Whether a noisy move is worth trying among the first: a promotion to a queen, or a capture that
 // does not lose material by the exchange count.
-inline bool is_good_noisy(move m) {
+inline bool is_good_noisy(const position& pos, move m) {
     if ((move_bits(m) & MOVE_PROMOTE) && move_promote(m) != QUEEN) return false;
-    return exchange_at_least(m, 0);
+    return exchange_at_least(pos, m, 0);
 }
 
 }  // namespace
 
 move_picker::move_picker(worker& w, int height, move table_move, stage start)
     : w_(w), ply_(height), table_move_(table_move), killers_{NULL_MOVE, NULL_MOVE}, counter_(NULL_MOVE), stage_(start),
-      first_(move_top), cursor_(move_top), end_(move_top), bad_end_(move_top),
-      legality_(start == stage::evasion_init ? legality_test{} : prepare_legality_test()) {
-    if (start != stage::evasion_init && table_move_ != NULL_MOVE && !is_pseudo_legal(table_move_)) table_move_ = NULL_MOVE;
+      first_(w.pos.move_top), cursor_(w.pos.move_top), end_(w.pos.move_top), bad_end_(w.pos.move_top),
+      legality_(start == stage::evasion_init ? legality_test{} : prepare_legality_test(w.pos)) {
+    if (start != stage::evasion_init && table_move_ != NULL_MOVE && !is_pseudo_legal(w.pos, table_move_))
+        table_move_ = NULL_MOVE;
 }
 
 move_picker::move_picker(worker& w, int height, move table_move) : move_picker(w, height, table_move, stage::table_move) {
@@ -64,40 +65,44 @@ move_picker move_picker::for_evasions(worker& w, int height, move table_move) {
 
 // Victim first, then the capture history; a promotion counts its new piece as the victim.
 void move_picker::score_noisy(int from, int to) const {
+    position& pos = w_.pos;
     for (int i = from; i < to; ++i) {
-        const move m = move_stack[i].m;
-        const int victim = victim_of(m);
+        const move m = pos.move_stack[i].m;
+        const int victim = victim_of(pos, m);
         int score = (victim == EMPTY ? 0 : piece_value[victim]) * VICTIM_WEIGHT;
         if (move_bits(m) & MOVE_PROMOTE) score += piece_value[move_promote(m)] * VICTIM_WEIGHT;
         if (victim != EMPTY)
-            score += w_.history.capture[piece[move_from(m)]][move_to(m)][victim] / CAPTURE_HISTORY_DIVISOR;
-        move_stack[i].score = score;
+            score += w_.history.capture[pos.piece[move_from(m)]][move_to(m)][victim] / CAPTURE_HISTORY_DIVISOR;
+        pos.move_stack[i].score = score;
     }
 }
 
 // The quiet and continuation history of the side to move.
 void move_picker::score_quiet(int from, int to) const {
+    position& pos = w_.pos;
     const ply_state* ss = w_.stack() + ply_;
     const continuation_table* one = ss[-1].continuation;
     const continuation_table* two = ss[-2].continuation;
     for (int i = from; i < to; ++i) {
-        const move m = move_stack[i].m;
+        const move m = pos.move_stack[i].m;
         const int f = move_from(m);
-        move_stack[i].score = w_.history.quiet_score(side, side * PIECE_KINDS + piece[f], f, move_to(m), one, two);
+        pos.move_stack[i].score =
+            w_.history.quiet_score(pos.side, pos.side * PIECE_KINDS + pos.piece[f], f, move_to(m), one, two);
     }
 }
 
 // The stored move first, then the captures and promotions as score_noisy orders them, then the
 // quiet moves by history.
 void move_picker::score_evasions(int from, int to) const {
+    position& pos = w_.pos;
     score_noisy(from, to);
     for (int i = from; i < to; ++i) {
-        const move m = move_stack[i].m;
-        const int noisy_score = move_stack[i].score;
+        const move m = pos.move_stack[i].m;
+        const int noisy_score = pos.move_stack[i].score;
         if (m == table_move_) {
-            move_stack[i].score = EVASION_TABLE_MOVE;
+            pos.move_stack[i].score = EVASION_TABLE_MOVE;
         } else if (is_noisy(m)) {
-            move_stack[i].score = EVASION_CAPTURE_BASE + noisy_score;
+            pos.move_stack[i].score = EVASION_CAPTURE_BASE + noisy_score;
         } else {
             score_quiet(i, i + 1);
         }
@@ -110,20 +115,22 @@ bool move_picker::is_special_quiet(move m) const {
 }
 
 move move_picker::pick_best() {
+    position& pos = w_.pos;
     // The highest score first, in a plain loop the compiler runs in vector registers, then its entry.
-    int32_t best_score = move_stack[cursor_].score;
-    for (int i = cursor_ + 1; i < end_; ++i) best_score = std::max(best_score, move_stack[i].score);
+    int32_t best_score = pos.move_stack[cursor_].score;
+    for (int i = cursor_ + 1; i < end_; ++i) best_score = std::max(best_score, pos.move_stack[i].score);
     int best = cursor_;
-    while (move_stack[best].score != best_score) ++best;
-    const move_entry chosen = move_stack[best];
-    move_stack[best] = move_stack[cursor_];
-    move_stack[cursor_] = chosen;
+    while (pos.move_stack[best].score != best_score) ++best;
+    const move_entry chosen = pos.move_stack[best];
+    pos.move_stack[best] = pos.move_stack[cursor_];
+    pos.move_stack[cursor_] = chosen;
     ++cursor_;
     return chosen.m;
 }
 
 // Walks the stages until one has a move.
 move move_picker::next() {
+    position& pos = w_.pos;
     last_quiet_ = last_losing_ = false;
     for (;;) {
         switch (stage_) {
@@ -132,9 +139,9 @@ move move_picker::next() {
                 if (table_move_ != NULL_MOVE) return table_move_;
                 break;
             case stage::noisy_init:
-                move_top = first_;
-                generation::noisy_moves<generation::no_score>();
-                end_ = move_top;
+                pos.move_top = first_;
+                generation::noisy_moves<generation::no_score>(pos);
+                end_ = pos.move_top;
                 score_noisy(first_, end_);
                 stage_ = stage::good_noisy;
                 break;
@@ -142,8 +149,8 @@ move move_picker::next() {
                 while (cursor_ < end_) {
                     const move m = pick_best();
                     if (m == table_move_) continue;
-                    if (is_good_noisy(m)) return m;
-                    move_stack[bad_end_++].m = m;
+                    if (is_good_noisy(pos, m)) return m;
+                    pos.move_stack[bad_end_++].m = m;
                 }
                 stage_ = stage::killer1;
                 break;
@@ -152,7 +159,8 @@ move move_picker::next() {
                 const int k = stage_ == stage::killer1 ? 0 : 1;
                 stage_ = stage_ == stage::killer1 ? stage::killer2 : stage::counter;
                 const move m = killers_[k];
-                if (skip_quiets_ || m == NULL_MOVE || m == table_move_ || is_noisy(m) || !is_pseudo_legal(m)) break;
+                if (skip_quiets_ || m == NULL_MOVE || m == table_move_ || is_noisy(m) || !is_pseudo_legal(pos, m))
+                    break;
                 last_quiet_ = true;
                 return m;
             }
@@ -160,7 +168,7 @@ move move_picker::next() {
                 stage_ = stage::quiet_init;
                 const move m = counter_;
                 if (skip_quiets_ || m == NULL_MOVE || m == table_move_ || m == killers_[0] || m == killers_[1] ||
-                    is_noisy(m) || !is_pseudo_legal(m))
+                    is_noisy(m) || !is_pseudo_legal(pos, m))
                     break;
                 last_quiet_ = true;
                 return m;
@@ -171,10 +179,10 @@ move move_picker::next() {
                     cursor_ = first_;
                     break;
                 }
-                move_top = end_;
-                generation::quiet_moves<generation::no_score>();
+                pos.move_top = end_;
+                generation::quiet_moves<generation::no_score>(pos);
                 cursor_ = end_;
-                end_ = move_top;
+                end_ = pos.move_top;
                 score_quiet(cursor_, end_);
                 stage_ = stage::quiet;
                 break;
@@ -194,15 +202,15 @@ move move_picker::next() {
                     break;
                 }
                 last_losing_ = true;
-                return move_stack[cursor_++].m;
+                return pos.move_stack[cursor_++].m;
             case stage::qs_table_move:
                 stage_ = stage::qs_noisy_init;
                 if (table_move_ != NULL_MOVE) return table_move_;
                 break;
             case stage::qs_noisy_init:
-                move_top = first_;
-                generation::noisy_moves<generation::no_score>();
-                end_ = move_top;
+                pos.move_top = first_;
+                generation::noisy_moves<generation::no_score>(pos);
+                end_ = pos.move_top;
                 score_noisy(first_, end_);
                 stage_ = stage::qs_noisy;
                 break;
@@ -210,14 +218,14 @@ move move_picker::next() {
                 while (cursor_ < end_) {
                     const move m = pick_best();
                     if (m == table_move_) continue;
-                    if (is_good_noisy(m)) return m;
+                    if (is_good_noisy(pos, m)) return m;
                 }
                 stage_ = stage::done;
                 break;
             case stage::evasion_init:
-                move_top = first_;
-                generate_evasions();
-                end_ = move_top;
+                pos.move_top = first_;
+                generate_evasions(pos);
+                end_ = pos.move_top;
                 score_evasions(first_, end_);
                 stage_ = stage::evasions;
                 break;
@@ -235,7 +243,7 @@ move move_picker::next() {
 move move_picker::next_legal() {
     for (;;) {
         const move m = next();
-        if (m == NULL_MOVE || stage_ == stage::evasions || is_legal(legality_, m)) return m;
+        if (m == NULL_MOVE || stage_ == stage::evasions || is_legal(w_.pos, legality_, m)) return m;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "common/clock.h"
 #include "play/evaluation.h"
@@ -84,10 +85,10 @@ const reduction_table reductions;
 // ---------------------------------------------------------------- helpers
 
 // Whether side c has a piece other than pawns and the king (a null move is then safe enough).
-inline bool has_non_pawn_material(int c) { return piece_material[c] > piece_value[KING]; }
+inline bool has_non_pawn_material(const position& pos, int c) { return pos.piece_material[c] > piece_value[KING]; }
 
 // The mover's code for the statistics: side and kind of the piece on the move's square.
-inline int mover_code(move m) { return side * PIECE_KINDS + piece[move_from(m)]; }
+inline int mover_code(const position& pos, move m) { return pos.side * PIECE_KINDS + pos.piece[move_from(m)]; }
 
 // Counts a node of the worker's search.
 inline void count_node(worker& w) { count_search_node(w.nodes, w.stop, w.limits, w.start_ms, *w.listener); }
@@ -96,14 +97,14 @@ inline void count_node(worker& w) { count_search_node(w.nodes, w.stop, w.limits,
 // side to move is mated, or by repeating a position since the last capture, pawn move or pass. A
 // repetition of a position inside the tree counts at once (the side that could avoid it chose it);
 // one of a position from before the root counts at its third occurrence, as the rules say.
-inline bool is_draw(int height) {
-    if (fifty_count >= FIFTY_MOVE_LIMIT) return !side_to_move_in_check() || has_legal_move();
-    const int limit = std::min(fifty_count, game_ply);
+inline bool is_draw(position& pos, int height) {
+    if (pos.fifty_count >= FIFTY_MOVE_LIMIT) return !side_to_move_in_check(pos) || has_legal_move(pos);
+    const int limit = std::min(pos.fifty_count, pos.game_ply);
     bool seen_before_root = false;
     for (int d = 1; d <= limit; ++d) {
-        const history_record& h = game_history[game_ply - d];
+        const history_record& h = pos.game_history[pos.game_ply - d];
         if (h.m == NULL_MOVE) return false;
-        if ((d & 1) != 0 || d < 4 || h.dynhash != dynhash) continue;
+        if ((d & 1) != 0 || d < 4 || h.dynhash != pos.dynhash) continue;
         if (d < height || seen_before_root) return true;
         seen_before_root = true;
     }
@@ -114,7 +115,7 @@ inline bool is_draw(int height) {
 // it must not bring that draw nearer than the real moves do.
 inline void make_search_null_move(worker& w) {
     pass_on_line(w);
-    --fifty_count;
+    --w.pos.fifty_count;
 }
 
 // The static evaluation: the table's when it has one, else computed and stored in a new entry that
@@ -149,10 +150,11 @@ inline bool bound_allows(const table_hit& hit, int alpha, int beta) {
 
 // Adds a bonus (or malus) to a quiet move's history and its continuation after the two moves before.
 inline void credit_quiet(worker& w, ply_state* ss, move m, int bonus) {
+    position& pos = w.pos;
     const int from = move_from(m);
     const int to = move_to(m);
-    const int code = mover_code(m);
-    apply_history_bonus(w.history.quiet[side][from][to], bonus);
+    const int code = mover_code(pos, m);
+    apply_history_bonus(w.history.quiet[pos.side][from][to], bonus);
     if (ss[-1].continuation != nullptr) apply_history_bonus((*ss[-1].continuation)[code][to], bonus);
     if (ss[-2].continuation != nullptr) apply_history_bonus((*ss[-2].continuation)[code][to], bonus);
 }
@@ -161,6 +163,7 @@ inline void credit_quiet(worker& w, ply_state* ss, move m, int bonus) {
 // before it of the same kind, and killers and counter move for a quiet one.
 void update_statistics(worker& w, ply_state* ss, int height, move best, int depth, const move* quiets, int quiet_count,
                        const move* noisy, int noisy_count) {
+    position& pos = w.pos;
     const int bonus = history_bonus(depth);
     move_history& h = w.history;
     if (!is_noisy(best)) {
@@ -173,30 +176,32 @@ void update_statistics(worker& w, ply_state* ss, int height, move best, int dept
         const ply_state& previous = ss[-1];
         if (height > 0 && previous.current != NULL_MOVE) h.counter[previous.moved_piece][move_to(previous.current)] = best;
     } else if (move_bits(best) & MOVE_CAPTURE) {
-        const int victim = (move_bits(best) & MOVE_EP) ? PAWN : piece[move_to(best)];
-        apply_history_bonus(h.capture[piece[move_from(best)]][move_to(best)][victim], bonus);
+        const int victim = (move_bits(best) & MOVE_EP) ? PAWN : pos.piece[move_to(best)];
+        apply_history_bonus(h.capture[pos.piece[move_from(best)]][move_to(best)][victim], bonus);
     }
     for (int i = 0; i < noisy_count; ++i) {
         const move m = noisy[i];
         if (!(move_bits(m) & MOVE_CAPTURE)) continue;
-        const int victim = (move_bits(m) & MOVE_EP) ? PAWN : piece[move_to(m)];
-        apply_history_bonus(h.capture[piece[move_from(m)]][move_to(m)][victim], -bonus);
+        const int victim = (move_bits(m) & MOVE_EP) ? PAWN : pos.piece[move_to(m)];
+        apply_history_bonus(h.capture[pos.piece[move_from(m)]][move_to(m)][victim], -bonus);
     }
 }
 
 // ---------------------------------------------------------------- quiescence
 
 int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
+    position& pos = w.pos;
     ply_state* ss = w.stack() + height;
     ss->pv_length = 0;
     if (w.stop) return SCORE_DRAW;
     count_node(w);
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
-    if (is_draw(height)) return SCORE_DRAW;
-    const bool in_check = side_to_move_in_check();
-    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
+    if (is_draw(pos, height)) return SCORE_DRAW;
+    const bool in_check = side_to_move_in_check(pos);
+    if (height >= MAX_SEARCH_DEPTH || pos.game_ply >= LAST_SEARCH_GAME_PLY)
+        return in_check ? SCORE_DRAW : static_evaluation(w);
 
-    const uint64_t key = dynhash;
+    const uint64_t key = pos.dynhash;
     const table_hit hit = w.table->probe(key, height);
     if (!pv_node && hit.found && bound_allows(hit, alpha, beta)) return hit.score;
 
@@ -215,25 +220,25 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
         ss->static_eval = SCORE_NONE;
     }
 
-    const int top = move_top;
+    const int top = pos.move_top;
     move_picker picker =
         in_check ? move_picker::for_evasions(w, height, hit.best) : move_picker::for_quiescence(w, height, hit.best);
     move best_move = NULL_MOVE;
     int legal = 0;
     for (move m = picker.next_legal(); m != NULL_MOVE; m = picker.next_legal()) {
         if (!in_check && !(move_bits(m) & MOVE_PROMOTE)) {
-            const int victim = (move_bits(m) & MOVE_EP) ? PAWN : piece[move_to(m)];
+            const int victim = (move_bits(m) & MOVE_EP) ? PAWN : pos.piece[move_to(m)];
             if (stand_pat + piece_value[victim] + QUIESCENCE_DELTA_MARGIN <= alpha) continue;
         }
-        const int mover = mover_code(m);
-        w.table->prefetch(key_after_move(m));
+        const int mover = mover_code(pos, m);
+        w.table->prefetch(key_after_move(pos, m));
         play_move(w, m);
         ++legal;
         record_move(w, ss, m, mover);
         const int v = -quiescence(w, height + 1, -beta, -alpha, pv_node);
         take_back(w);
         if (w.stop) {
-            move_top = top;
+            pos.move_top = top;
             return SCORE_DRAW;
         }
         if (v <= best) continue;
@@ -244,7 +249,7 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
         if (v >= beta) break;
         alpha = v;
     }
-    move_top = top;
+    pos.move_top = top;
     if (in_check && legal == 0) return mated_in(height);
     const bound kind = best >= beta ? bound::lower : bound::upper;
     w.table->store(key, height, best_move, best, ss->static_eval, DEPTH_QUIESCENCE, kind);
@@ -254,22 +259,24 @@ int quiescence(worker& w, int height, int alpha, int beta, bool pv_node) {
 // ---------------------------------------------------------------- main search
 
 int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node, bool pv_node) {
+    position& pos = w.pos;
     if (depth <= 0) return quiescence(w, height, alpha, beta, pv_node);
     ply_state* ss = w.stack() + height;
     ss->pv_length = 0;
     if (w.stop) return SCORE_DRAW;
     count_node(w);
     if (pv_node && height > w.sel_depth) w.sel_depth = height;
-    if (is_draw(height)) return SCORE_DRAW;
-    const bool in_check = side_to_move_in_check();
-    if (height >= MAX_SEARCH_DEPTH || game_ply >= LAST_SEARCH_GAME_PLY) return in_check ? SCORE_DRAW : static_evaluation(w);
+    if (is_draw(pos, height)) return SCORE_DRAW;
+    const bool in_check = side_to_move_in_check(pos);
+    if (height >= MAX_SEARCH_DEPTH || pos.game_ply >= LAST_SEARCH_GAME_PLY)
+        return in_check ? SCORE_DRAW : static_evaluation(w);
 
     // Mate distance: no line from here beats a mate already found nearer the root.
     alpha = std::max(alpha, mated_in(height));
     beta = std::min(beta, mate_in(height + 1));
     if (alpha >= beta) return alpha;
 
-    const uint64_t key = dynhash;
+    const uint64_t key = pos.dynhash;
     const table_hit hit = w.table->probe(key, height);
     const move table_move = hit.found ? hit.best : NULL_MOVE;
     if (!pv_node && hit.found && hit.depth >= depth && bound_allows(hit, alpha, beta)) return hit.score;
@@ -301,7 +308,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
             return eval;
         // Null move: passing still holds beta, so a real move will too; never twice in a row.
         if (depth >= NULL_MOVE_MIN_DEPTH && eval >= beta && height >= w.null_move_min_ply && ss[-1].current != NULL_MOVE &&
-            has_non_pawn_material(side)) {
+            has_non_pawn_material(pos, pos.side)) {
             const int r = NULL_MOVE_BASE_REDUCTION + depth / NULL_MOVE_DEPTH_DIVISOR +
                           std::min((eval - beta) / NULL_MOVE_MARGIN_DIVISOR, NULL_MOVE_MARGIN_MAX_REDUCTION);
             ss->current = NULL_MOVE;
@@ -326,7 +333,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     // Without a stored move the node is likely new: search it a ply shallower.
     if (table_move == NULL_MOVE && depth >= IIR_MIN_DEPTH && (pv_node || cut_node)) --depth;
 
-    const int top = move_top;
+    const int top = pos.move_top;
     move_picker picker = in_check ? move_picker::for_evasions(w, height, table_move) : move_picker(w, height, table_move);
     move quiets_tried[MAX_TRIED_MOVES];
     move noisy_tried[MAX_TRIED_MOVES];
@@ -337,19 +344,19 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     int move_count = 0;  // legal moves looked at, searched or pruned
     int searched = 0;
     const int late_move_limit = (3 + depth * depth) / (improving ? 1 : 2);
-    const bool may_prune = height > 0 && has_non_pawn_material(side);
+    const bool may_prune = height > 0 && has_non_pawn_material(pos, pos.side);
 
     for (move m = picker.next_legal(); m != NULL_MOVE; m = picker.next_legal()) {
         ++move_count;
         const bool quiet = !is_noisy(m);
-        const int history = quiet ? w.history.quiet_score(side, mover_code(m), move_from(m), move_to(m),
+        const int history = quiet ? w.history.quiet_score(pos.side, mover_code(pos, m), move_from(m), move_to(m),
                                                           ss[-1].continuation, ss[-2].continuation)
                                   : 0;
         const int reduction = reductions.at(depth, move_count);
         // Whether m checks, found once when first asked.
         int check_known = -1;
         auto checks = [&] {
-            if (check_known < 0) check_known = gives_check(m) ? 1 : 0;
+            if (check_known < 0) check_known = gives_check(pos, m) ? 1 : 0;
             return check_known == 1;
         };
 
@@ -362,19 +369,20 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
                 const bool futile = !in_check && lmr_depth < FUTILITY_DEPTH &&
                                     ss->static_eval + FUTILITY_BASE + FUTILITY_PER_DEPTH * lmr_depth <= alpha;
                 if ((late || futile ||
-                     (lmr_depth < SEE_QUIET_DEPTH && !exchange_at_least(m, -SEE_QUIET_MARGIN * lmr_depth * lmr_depth))) &&
+                     (lmr_depth < SEE_QUIET_DEPTH &&
+                      !exchange_at_least(pos, m, -SEE_QUIET_MARGIN * lmr_depth * lmr_depth))) &&
                     !checks())
                     continue;
-            } else if (depth < SEE_NOISY_DEPTH && !exchange_at_least(m, -SEE_NOISY_MARGIN * depth)) {
+            } else if (depth < SEE_NOISY_DEPTH && !exchange_at_least(pos, m, -SEE_NOISY_MARGIN * depth)) {
                 continue;
             }
         }
 
-        const int mover = mover_code(m);
+        const int mover = mover_code(pos, m);
         const bool gives_check = checks();
         // A check is searched a ply deeper, unless it loses material by the exchange count.
-        const int extension = gives_check && exchange_at_least(m, 0) ? 1 : 0;
-        w.table->prefetch(key_after_move(m));
+        const int extension = gives_check && exchange_at_least(pos, m, 0) ? 1 : 0;
+        w.table->prefetch(key_after_move(pos, m));
         play_move(w, m);
         ++searched;
         record_move(w, ss, m, mover);
@@ -402,7 +410,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
         if (pv_node && (move_count == 1 || v > alpha)) v = -search(w, height + 1, -beta, -alpha, new_depth, false, true);
         take_back(w);
         if (w.stop) {
-            move_top = top;
+            pos.move_top = top;
             return SCORE_DRAW;
         }
 
@@ -420,7 +428,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
             else if (!quiet && noisy_count < MAX_TRIED_MOVES) noisy_tried[noisy_count++] = m;
         }
     }
-    move_top = top;
+    pos.move_top = top;
 
     // Nothing is pruned before a move has been searched, so no move searched means none is legal.
     if (searched == 0) return in_check ? mated_in(height) : SCORE_DRAW;
@@ -435,9 +443,10 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
 // Searches every root move from pv_index on; each keeps its score when it is the first or raises
 // alpha, and -SCORE_INFINITE otherwise, so that sorting by score leaves the best first.
 int search_root(worker& w, int alpha, int beta, int depth) {
+    position& pos = w.pos;
     ply_state* ss = w.stack();
     ss->pv_length = 0;
-    ss->static_eval = side_to_move_in_check() ? SCORE_NONE : static_evaluation(w);
+    ss->static_eval = side_to_move_in_check(pos) ? SCORE_NONE : static_evaluation(w);
     ss[1].killers[0] = ss[1].killers[1] = NULL_MOVE;
     count_node(w);
     int best = -SCORE_INFINITE;
@@ -448,10 +457,10 @@ int search_root(worker& w, int alpha, int beta, int depth) {
         if (ms_since(w.start_ms) >= CURRENT_MOVE_REPORT_MS) w.listener->current_move(depth, m, number);
         const uint64_t nodes_before = w.nodes;
         const bool quiet = !is_noisy(m);
-        const int mover = mover_code(m);
+        const int mover = mover_code(pos, m);
         play_move(w, m);
         record_move(w, ss, m, mover);
-        const bool gives_check = side_to_move_in_check();
+        const bool gives_check = side_to_move_in_check(pos);
         const int new_depth = depth - 1 + (gives_check ? 1 : 0);
         int v;
         if (i == w.pv_index) {
@@ -493,18 +502,19 @@ int search_root(worker& w, int alpha, int beta, int depth) {
 
 // Fills the root moves: every legal move, or those of the limits' list that are legal.
 void collect_root_moves(worker& w) {
-    const int first = move_top;
-    generate_moves_unscored();
-    const int last = move_top;
+    position& pos = w.pos;
+    const int first = pos.move_top;
+    generate_moves_unscored(pos);
+    const int last = pos.move_top;
     w.root_count = 0;
     for (int i = first; i < last; ++i) {
-        const move m = move_stack[i].m;
+        const move m = pos.move_stack[i].m;
         if (w.limits.search_move_count > 0 &&
             std::find(w.limits.search_moves, w.limits.search_moves + w.limits.search_move_count, m) ==
                 w.limits.search_moves + w.limits.search_move_count)
             continue;
-        if (!makemove(m)) continue;
-        takeback();
+        if (!makemove(pos, m)) continue;
+        takeback(pos);
         root_move& rm = w.root_moves[w.root_count++];
         rm = root_move{};
         rm.m = m;
@@ -512,13 +522,20 @@ void collect_root_moves(worker& w) {
         rm.pv[0] = m;
         rm.pv_length = 1;
     }
-    move_top = first;
+    pos.move_top = first;
 }
 
 // Sorts root moves [from, to) by score, the order of equals kept.
 void sort_root_moves(worker& w, int from, int to) {
     std::stable_sort(w.root_moves + from, w.root_moves + to,
                      [](const root_move& a, const root_move& b) { return a.score > b.score; });
+}
+
+// The nodes of the worker and of its helpers as they last published them.
+uint64_t team_nodes(const worker& w) {
+    uint64_t nodes = w.nodes;
+    for (int i = 0; i < w.helper_count; ++i) nodes += w.helpers[i]->published_nodes.load(std::memory_order_relaxed);
+    return nodes;
 }
 
 // Tells the listener of a line: line `multipv` (from 1) after an iteration, or a bound within one.
@@ -530,7 +547,7 @@ void report_line(worker& w, int depth, const root_move& rm, int score, score_bou
     r.score = score;
     r.mate_moves = is_mate_score(score) ? mate_in_moves(score) : 0;
     r.kind = kind;
-    r.nodes = w.nodes;
+    r.nodes = team_nodes(w);
     r.time_ms = ms_since(w.start_ms);
     r.hashfull = w.table->hashfull();
     r.pv = rm.pv;
@@ -633,25 +650,39 @@ void start_search(worker& w, transposition_table& table, const search_limits& li
         s.killers[0] = s.killers[1] = NULL_MOVE;
         s.pv_length = 0;
     }
-    table.new_search();
+    if (!w.team_member) table.new_search();
+}
+
+// Whether helper `index` leaves out the iteration at `depth`, so that the helpers spread over the
+// depths: helper i skips blocks of SKIP_SIZE[j] depths in turn, from SKIP_PHASE[j] on (j = i - 1
+// modulo the table's size).
+bool helper_skips(int index, int depth) {
+    constexpr int SKIP_SIZE[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4};
+    constexpr int SKIP_PHASE[] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, 6, 7};
+    constexpr int PATTERNS = static_cast<int>(std::size(SKIP_SIZE));
+    if (index == 0) return false;
+    const int j = (index - 1) % PATTERNS;
+    return ((depth + SKIP_PHASE[j]) / SKIP_SIZE[j]) % 2 != 0;
 }
 
 }  // namespace
 
-// Iterative deepening until a limit or the listener stops it.
-search_result run_search(worker& w, transposition_table& table, const search_limits& limits,
+// Iterative deepening on the worker's copy of the root until a limit or the listener stops it.
+search_result run_search(worker& w, const position& root, transposition_table& table, const search_limits& limits,
                          search_listener& listener) {
+    copy_position(w.pos, root, w.moves);
     start_search(w, table, limits, listener);
     start_line(w);
     collect_root_moves(w);
     search_result result{NULL_MOVE, NULL_MOVE, SCORE_DRAW, 0};
     if (w.root_count == 0) {
-        result.score = side_to_move_in_check() ? mated_in(0) : SCORE_DRAW;
+        result.score = side_to_move_in_check(w.pos) ? mated_in(0) : SCORE_DRAW;
         return result;
     }
     constexpr double INSTABILITY_DECAY = 0.5;
     double instability = 0;
     for (int depth = 1; depth < MAX_SEARCH_DEPTH; ++depth) {
+        if (helper_skips(w.helper_index, depth)) continue;
         w.best_move_changes = 0;
         const move best_before = w.root_moves[0].m;
         const bool finished = search_iteration(w, depth);
@@ -675,6 +706,12 @@ search_result run_search(worker& w, transposition_table& table, const search_lim
     result.ponder = best.pv_length > 1 ? best.pv[1] : NULL_MOVE;
     result.score = root_score(best);
     return result;
+}
+
+// Every page written once.
+void touch_worker(worker& w) {
+    std::memset(static_cast<void*>(&w.pos), 0, sizeof w.pos);
+    std::memset(static_cast<void*>(w.moves), 0, sizeof w.moves);
 }
 
 // Zeroes the ordering statistics.

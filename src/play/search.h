@@ -17,11 +17,15 @@ struct search_result {
     int depth;      // the deepest finished iteration
 };
 
-// Searches the current position within `limits`, reporting to `listener`, with `table` as the
-// transposition table. The position is unchanged on return.
-search_result run_search(worker& w, transposition_table& table, const search_limits& limits,
+// Searches the position `root` within `limits`, reporting to `listener`, with `table` as the
+// transposition table. The worker searches a copy of its own, left at the root on return; `root`
+// is never touched, so that several workers search it at once.
+search_result run_search(worker& w, const position& root, transposition_table& table, const search_limits& limits,
                          search_listener& listener);
 
+// Brings the worker's position and its room for moves into memory, so that the first search takes
+// no page faults on them (the position is set by each search).
+void touch_worker(worker& w);
 // Forgets what the ordering statistics learnt and the cached pawn structures (a new game).
 void clear_worker(worker& w);
 

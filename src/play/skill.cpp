@@ -23,9 +23,9 @@ constexpr int WEAKENED_LINES = 4;
 constexpr double SPREAD_CP_PER_LEVEL = 10.0;
 
 // The first root move, in the search's order, that allows no mate in one; the best when all do.
-move first_move_without_mate_in_one(const worker& w) {
+move first_move_without_mate_in_one(worker& w) {
     for (int i = 0; i < w.root_count; ++i)
-        if (!allows_mate_in_one(w.root_moves[i].m)) return w.root_moves[i].m;
+        if (!allows_mate_in_one(w.pos, w.root_moves[i].m)) return w.root_moves[i].m;
     return w.root_moves[0].m;
 }
 
@@ -55,7 +55,7 @@ double level_for_elo(int elo) {
 
 // A found mate is played; otherwise each line that allows no mate in one (and, unless the best line
 // is mated too, does not walk into a mate the search saw) weighs exp(-(best - score) / spread).
-move choose_weakened_move(const worker& w, const skill_plan& plan, double uniform) {
+move choose_weakened_move(worker& w, const skill_plan& plan, double uniform) {
     const int best = root_score(w.root_moves[0]);
     if (best >= SCORE_MATE_BOUND) return w.root_moves[0].m;
     const int count = std::min(plan.lines, w.root_count);
@@ -64,7 +64,7 @@ move choose_weakened_move(const worker& w, const skill_plan& plan, double unifor
     for (int i = 0; i < count && i < WEAKENED_LINES; ++i) {
         const root_move& rm = w.root_moves[i];
         const int score = root_score(rm);
-        if (score == -SCORE_INFINITE || allows_mate_in_one(rm.m)) continue;
+        if (score == -SCORE_INFINITE || allows_mate_in_one(w.pos, rm.m)) continue;
         if (score <= -SCORE_MATE_BOUND && best > -SCORE_MATE_BOUND) continue;
         weights[i] = std::exp(-(best - score) / std::max(plan.spread_cp, 1.0));
         total += weights[i];
@@ -83,18 +83,18 @@ move choose_weakened_move(const worker& w, const skill_plan& plan, double unifor
 }
 
 // Every reply is tried: one that checks and leaves no legal move is a mate.
-bool allows_mate_in_one(move m) {
-    if (!makemove(m)) return false;
-    const int first = move_top;
-    generate_moves_unscored();
+bool allows_mate_in_one(position& pos, move m) {
+    if (!makemove(pos, m)) return false;
+    const int first = pos.move_top;
+    generate_moves_unscored(pos);
     bool mate = false;
-    for (int i = first; i < move_top && !mate; ++i) {
-        if (!makemove(move_stack[i].m)) continue;
-        mate = side_to_move_in_check() && !has_legal_move();
-        takeback();
+    for (int i = first; i < pos.move_top && !mate; ++i) {
+        if (!makemove(pos, pos.move_stack[i].m)) continue;
+        mate = side_to_move_in_check(pos) && !has_legal_move(pos);
+        takeback(pos);
     }
-    move_top = first;
-    takeback();
+    pos.move_top = first;
+    takeback(pos);
     return mate;
 }
 

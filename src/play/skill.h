@@ -9,6 +9,7 @@
 
 #include "play/skill_calibration.h"
 #include "play/worker.h"
+#include "rules/position.h"
 
 namespace play {
 
@@ -35,8 +36,8 @@ skill_plan plan_for_level(double level);
 double level_for_elo(int elo);
 // The move to play after a search under the plan: a random draw (uniform in [0, 1)) among the
 // plan's best root lines, weighted by their scores, with the guards against mates above.
-move choose_weakened_move(const worker& w, const skill_plan& plan, double uniform);
+move choose_weakened_move(worker& w, const skill_plan& plan, double uniform);
 // Whether the side to move, after playing the legal move m, can be mated at once.
-bool allows_mate_in_one(move m);
+bool allows_mate_in_one(position& pos, move m);
 
 }  // namespace play

@@ -1,9 +1,12 @@
 // The playing search's transposition table: entries of its own (a 16-bit key check, the move, the
 // score with mates counted from the node, the static evaluation, depth, bound and age) in clusters of
 // one cache line, laid over memory that the front end lends it (the same memory the fixed search
-// uses with its own entries, never both at once).
+// uses with its own entries, never both at once). Searches on several threads share it without
+// locks: an entry is three words, each read and written whole, and its key check is stored mixed
+// with the other words, so that an entry torn by two writes at once fails the check.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,7 +17,7 @@ namespace play {
 
 __extension__ typedef unsigned __int128 wide_product;
 
-// One stored position.
+// One stored position, unpacked.
 struct table_entry {
     uint16_t key16;
     int16_t score;
@@ -27,15 +30,21 @@ struct table_entry {
     play::bound stored_bound() const { return static_cast<play::bound>(age_bound & BOUND_MASK); }
     static constexpr uint8_t BOUND_MASK = 3;
 };
-static_assert(sizeof(table_entry) == 12, "a table entry is 12 bytes");
+
+// One stored position as the table holds it: the entry in three words (key check and score;
+// evaluation, depth, age and bound; move), the key check XORed with a fold of the rest.
+struct table_slot {
+    std::atomic<uint32_t> words[3];
+};
+static_assert(sizeof(table_slot) == 12, "a table entry is 12 bytes");
 
 constexpr int CLUSTER_ENTRIES = 5;
 constexpr size_t CLUSTER_BYTES = 64;
 
 // Entries that share an index: one cache line.
 struct alignas(CLUSTER_BYTES) table_cluster {
-    table_entry entries[CLUSTER_ENTRIES];
-    uint8_t padding[CLUSTER_BYTES - CLUSTER_ENTRIES * sizeof(table_entry)];
+    table_slot entries[CLUSTER_ENTRIES];
+    uint8_t padding[CLUSTER_BYTES - CLUSTER_ENTRIES * sizeof(table_slot)];
 };
 static_assert(sizeof(table_cluster) == CLUSTER_BYTES, "a cluster is one cache line");
 

@@ -1,8 +1,10 @@
 // The state of one search of the playing search, in one structure: the stack of plies, the ordering
-// statistics, the root moves with their scores and lines, the node count and the stop flag. Several
-// of them could search at once on one shared table; the board itself is the process's one position.
+// statistics, the root moves with their scores and lines, the node count and the stop flag, and the
+// position it searches, a copy of the root's with its own room for the moves of the line. Several
+// of them search at once on one shared table.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "common/search_limits.h"
@@ -47,8 +49,14 @@ struct root_move {
 // A root move's score from the iteration in progress when it has one there, else from the last.
 inline int root_score(const root_move& rm) { return rm.score != -SCORE_INFINITE ? rm.score : rm.previous_score; }
 
+// Room for the moves the search generates: one position's worth per ply of the line, and one for
+// the legality probes beyond it.
+constexpr int WORKER_MOVE_ENTRIES = (STACK_PLIES + 1) * MAX_POSITION_MOVES;
+
 struct worker {
-    // ---- the position's line
+    // ---- the position searched and its line
+    position pos;
+    move_entry moves[WORKER_MOVE_ENTRIES];
     ply_state stack_storage[STACK_PLIES + STACK_LOOKBACK];
     ply_state* stack() { return stack_storage + STACK_LOOKBACK; }
 
@@ -79,6 +87,13 @@ struct worker {
     // ---- time use
     int best_move_changes;
     int previous_best_score;
+
+    // ---- the team of a search on several threads (play/search_team.h)
+    int helper_index = 0;        // 0: the main worker, or the one of a lone search; a helper's from 1
+    bool team_member = false;    // the team starts the table's new search, not the worker
+    worker* const* helpers = nullptr;  // the main worker's helpers, whose nodes its reports add
+    int helper_count = 0;
+    std::atomic<uint64_t> published_nodes{0};  // a helper's node count as of its last poll
 };
 
 }  // namespace play

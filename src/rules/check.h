@@ -5,15 +5,15 @@
 
 #include "rules/position.h"
 
-int check_kings();
+int check_kings(const position& pos);
 void check_mailbox();
-void check_color_range(int c);
-void check_square_range(int s);
-void check_piece_range(int p);
-int check_keys();
-int check_material();
-int check_pawn_rank();
-int check_back_rank_pawns();
-int check_piecelist();
-int check_square_sets();
+void check_color_range(const position& pos, int c);
+void check_square_range(const position& pos, int s);
+void check_piece_range(const position& pos, int p);
+int check_keys(position& pos);
+int check_material(position& pos);
+int check_pawn_rank(position& pos);
+int check_back_rank_pawns(const position& pos);
+int check_piecelist(const position& pos);
+int check_square_sets(const position& pos);
 void print_pawn_ranks(const int table[2][PAWN_RANK_FILES]);

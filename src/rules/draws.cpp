@@ -4,11 +4,11 @@
 #include "rules/position.h"
 
 // Earlier occurrences of the current position since the last capture or pawn move.
-int count_repetitions() {
-    if (fifty_count <= 0) return 0;
+int count_repetitions(const position& pos) {
+    if (pos.fifty_count <= 0) return 0;
     int count = 0;
-    const int first = game_ply > fifty_count ? game_ply - fifty_count : 0;
-    for (int i = first; i < game_ply; ++i)
-        if (game_history[i].dynhash == dynhash) ++count;
+    const int first = pos.game_ply > pos.fifty_count ? pos.game_ply - pos.fifty_count : 0;
+    for (int i = first; i < pos.game_ply; ++i)
+        if (pos.game_history[i].dynhash == pos.dynhash) ++count;
     return count;
 }

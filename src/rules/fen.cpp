@@ -55,57 +55,59 @@ const char* walk_board_field(const char* p, Visit visit) {
 }
 
 // Reads the board field; returns the position after it.
-const char* read_board_field(const char* p) { return walk_board_field(p, place_fen_piece); }
+const char* read_board_field(position& pos, const char* p) {
+    return walk_board_field(p, [&pos](char letter, int x, int y) { place_fen_piece(pos, letter, x, y); });
+}
 
 // Reads the castling field into castle_rights.
-const char* read_castling_field(const char* p) {
-    castle_rights = 0;
+const char* read_castling_field(position& pos, const char* p) {
+    pos.castle_rights = 0;
     if (*p == '-') return p + 1;
     constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
     char last = 0;
     for (int i = 0; i < 4; ++i) {
         if (*p == letters[i]) {
-            castle_rights |= 1 << i;
+            pos.castle_rights |= 1 << i;
             last = *p;
             ++p;
         }
     }
     if (last == 'q') return p;
     if (*p != '\0' && !is_blank(*p)) {
-        castle_rights = 0;
+        pos.castle_rights = 0;
         std::printf("Error: Illegal castling field!");
     }
     return p;
 }
 
 // Reads the en passant field into ep_square.
-void read_ep_field(const char* p) {
-    ep_square = NO_SQUARE;
+void read_ep_field(position& pos, const char* p) {
+    pos.ep_square = NO_SQUARE;
     if (*p == '\0' || *p == '-') return;
     if (p[0] >= 'a' && p[0] <= 'j' && p[1] >= '1' && p[1] <= '8') {
-        ep_square = (p[0] - 'a') + FILES * (8 - (p[1] - '0'));
+        pos.ep_square = (p[0] - 'a') + FILES * (8 - (p[1] - '0'));
         return;
     }
     std::printf("Error: Illegal EP field!\n");
 }
 
 // A side without a king on the board has no king square at all.
-void clear_missing_kings() {
+void clear_missing_kings(position& pos) {
     for (int c = LIGHT; c <= DARK; ++c)
-        if (piecelist[c][KING].count == 0) king_square[c] = NO_SQUARE;
+        if (pos.piecelist[c][KING].count == 0) pos.king_square[c] = NO_SQUARE;
 }
 
 }  // namespace
 
 // Sets the side to move (and the other side); nothing else changes.
-void set_side(int s) {
-    side = s;
-    other_side = 1 - s;
-    new_position_serial();
+void set_side(position& pos, int s) {
+    pos.side = s;
+    pos.other_side = 1 - s;
+    new_position_serial(pos);
 }
 
 // Places one board-field letter on file x (0 = a) and rank index y (0 = rank 1).
-void place_fen_piece(char letter, int x, int y) {
+void place_fen_piece(position& pos, char letter, int x, int y) {
     if (x < 0 || x >= FILES) {
         std::printf("x of %d is too big or too small\n.", x);
         return;
@@ -127,51 +129,51 @@ void place_fen_piece(char letter, int x, int y) {
         return;
     }
     // One king_square per side: a second king would make it depend on which king moved last.
-    if (p == KING && piecelist[c][KING].count > 0) {
+    if (p == KING && pos.piecelist[c][KING].count > 0) {
         std::printf("Error: more than one king %c, piece refused\n", letter);
         return;
     }
-    if (piecelist[c][p].count >= PIECELIST_SLOTS) {
+    if (pos.piecelist[c][p].count >= PIECELIST_SLOTS) {
         std::printf("Error: more than %d pieces %c, piece refused\n", PIECELIST_SLOTS, letter);
         return;
     }
-    color[square] = c;
-    piece[square] = p;
-    if (p == KING) king_square[c] = square;
-    piecelist_append(square, c, p);
+    pos.color[square] = c;
+    pos.piece[square] = p;
+    if (p == KING) pos.king_square[c] = square;
+    piecelist_append(pos, square, c, p);
 }
 
 // Replaces the whole position from FEN text and rebuilds every derived table but the search's.
-void setup_position(const char* text) {
-    clear_board();
-    const char* p = read_board_field(text);
-    clear_missing_kings();
+void setup_position(position& pos, const char* text) {
+    clear_board(pos);
+    const char* p = read_board_field(pos, text);
+    clear_missing_kings(pos);
     p = skip_blanks(p);
-    set_side(LIGHT);
+    set_side(pos, LIGHT);
     if (*p == 'w') ++p;
     if (*p == 'b') {
-        set_side(DARK);
+        set_side(pos, DARK);
         ++p;
     }
     p = skip_blanks(p);
-    p = read_castling_field(p);
+    p = read_castling_field(pos, p);
     p = skip_blanks(p);
-    read_ep_field(p);
-    fifty_count = 0;
-    game_ply = 0;
+    read_ep_field(pos, p);
+    pos.fifty_count = 0;
+    pos.game_ply = 0;
     // The new position has no passes on its line: a pass of the old game no longer counts.
-    null_nesting = 0;
-    compute_hash();
-    init_material();
-    init_pawn_rank();
-    move_top = 0;
+    pos.null_nesting = 0;
+    compute_hash(pos);
+    init_material(pos);
+    init_pawn_rank(pos);
+    pos.move_top = 0;
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen, sizeof fen);
-    game_began_at_start = std::strcmp(fen, START_FEN) == 0;
+    write_fen(pos, fen, sizeof fen);
+    pos.game_began_at_start = std::strcmp(fen, START_FEN) == 0;
 }
 
 // Writes the position's four FEN fields into buf (at least FEN_TEXT_SIZE bytes).
-void write_fen(char* buf, size_t size) {
+void write_fen(const position& pos, char* buf, size_t size) {
     size_t n = 0;
     auto put = [&](char c) {
         if (n + 1 < size) buf[n++] = c;
@@ -182,13 +184,13 @@ void write_fen(char* buf, size_t size) {
     };
     int empty = 0;
     for (int s = 0; s < SQUARES; ++s) {
-        if (color[s] == EMPTY) {
+        if (pos.color[s] == EMPTY) {
             ++empty;
         } else {
             if (empty) put_count(empty);
             empty = 0;
-            const char letter = piece_letters[piece[s]];
-            put(color[s] == LIGHT ? letter : to_lower(letter));
+            const char letter = piece_letters[pos.piece[s]];
+            put(pos.color[s] == LIGHT ? letter : to_lower(letter));
         }
         if (s % FILES == FILES - 1) {
             if (empty) put_count(empty);
@@ -197,18 +199,18 @@ void write_fen(char* buf, size_t size) {
         }
     }
     put(' ');
-    put(side == LIGHT ? 'w' : 'b');
+    put(pos.side == LIGHT ? 'w' : 'b');
     put(' ');
-    if ((castle_rights & 15) == 0) put('-');
+    if ((pos.castle_rights & 15) == 0) put('-');
     constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
     for (int i = 0; i < 4; ++i)
-        if (castle_rights & (1 << i)) put(letters[i]);
+        if (pos.castle_rights & (1 << i)) put(letters[i]);
     put(' ');
-    if (ep_square == NO_SQUARE) {
+    if (pos.ep_square == NO_SQUARE) {
         put('-');
     } else {
-        put(static_cast<char>('a' + ep_square % FILES));
-        put(static_cast<char>('0' + 8 - ep_square / FILES));
+        put(static_cast<char>('a' + pos.ep_square % FILES));
+        put(static_cast<char>('0' + 8 - pos.ep_square / FILES));
     }
     buf[n] = '\0';
 }
@@ -225,8 +227,8 @@ void count_fen_pieces(const char* text, int counts[2][PIECE_KINDS]) {
 }
 
 // Prints the position as one FEN line.
-void getfen() {
+void getfen(const position& pos) {
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen, sizeof fen);
+    write_fen(pos, fen, sizeof fen);
     std::printf("%s\n", fen);
 }

@@ -27,11 +27,11 @@ bool attacks_square(int p, int c, int s, int k, square_set pieces) {
 }
 
 // Whether leaving `from` for `to` uncovers a slider of side c on king square k.
-bool uncovers_check(int c, int from, int to, int k, square_set pieces) {
+bool uncovers_check(const position& pos, int c, int from, int to, int k, square_set pieces) {
     const int step = ray_step[k][from];
     if (step == 0 || ray_step[k][to] == step) return false;
     const int dir = direction_of_step[step + RAY_STEP_OFFSET];
-    const square_set movers = dir < FIRST_DIAGONAL_DIRECTION ? line_movers[c] : diagonal_movers[c];
+    const square_set movers = dir < FIRST_DIAGONAL_DIRECTION ? pos.line_movers[c] : pos.diagonal_movers[c];
     const square_set ray = ray_sets[dir][k];
     const square_set on_ray = pieces & ray;
     if ((movers & ray) == 0 || on_ray == 0) return false;
@@ -41,19 +41,19 @@ bool uncovers_check(int c, int from, int to, int k, square_set pieces) {
 }  // namespace
 
 // Direct and uncovered checks read from the square sets.
-bool gives_check(move m) {
-    const int k = king_square[other_side];
+bool gives_check(position& pos, move m) {
+    const int k = pos.king_square[pos.other_side];
     if (k == NO_SQUARE) return false;
     const int bits = move_bits(m);
     if (bits & (MOVE_CASTLE | MOVE_EP)) {
-        if (!makemove(m)) return false;
-        const bool check = side_to_move_in_check();
-        takeback();
+        if (!makemove(pos, m)) return false;
+        const bool check = side_to_move_in_check(pos);
+        takeback(pos);
         return check;
     }
     const int from = move_from(m);
     const int to = move_to(m);
-    const int p = (bits & MOVE_PROMOTE) ? move_promote(m) : piece[from];
-    const square_set pieces = (occupied & ~square_bit(from)) | square_bit(to);
-    return attacks_square(p, side, to, k, pieces) || uncovers_check(side, from, to, k, pieces);
+    const int p = (bits & MOVE_PROMOTE) ? move_promote(m) : pos.piece[from];
+    const square_set pieces = (pos.occupied & ~square_bit(from)) | square_bit(to);
+    return attacks_square(p, pos.side, to, k, pieces) || uncovers_check(pos, pos.side, from, to, k, pieces);
 }

@@ -8,13 +8,14 @@
 #include "rules/position.h"
 
 // Every pseudo-legal move of the side to move, unscored.
-void generate_moves_unscored() { generation::all_moves<generation::no_score>(); }
+void generate_moves_unscored(position& pos) { generation::all_moves<generation::no_score>(pos); }
 
 // Generated, looked for and taken off the stack again.
-bool is_generated_here(move m) {
-    const int first = move_top;
-    generate_moves_unscored();
-    const bool found = std::any_of(move_stack + first, move_stack + move_top, [m](const move_entry& e) { return e.m == m; });
-    move_top = first;
+bool is_generated_here(position& pos, move m) {
+    const int first = pos.move_top;
+    generate_moves_unscored(pos);
+    const bool found = std::any_of(pos.move_stack + first, pos.move_stack + pos.move_top,
+                                   [m](const move_entry& e) { return e.m == m; });
+    pos.move_top = first;
     return found;
 }

@@ -35,40 +35,40 @@ char promotion_letter(int code) {
 }
 
 // Index in move_stack of the generated move that `text` names, or -1.
-int parse_coord_move(const char* text) {
+int parse_coord_move(position& pos, const char* text) {
     for (int i = 0; i < 4; ++i)
         if (text[i] == '\0') return -1;
     if (!is_file_letter(text[0]) || !is_digit(text[1]) || !is_file_letter(text[2]) || !is_digit(text[3])) return -1;
     const int from = text_square(text[0], text[1]);
     const int to = text_square(text[2], text[3]);
     const char letter = to_lower(text[4]);
-    const int first = move_top;
-    generate_moves_unscored();
-    const int end = move_top;
+    const int first = pos.move_top;
+    generate_moves_unscored(pos);
+    const int end = pos.move_top;
     int found = -1;
     for (int i = first; i < end; ++i) {
-        const move m = move_stack[i].m;
+        const move m = pos.move_stack[i].m;
         if (move_from(m) != from || move_to(m) != to) continue;
         if ((move_bits(m) & MOVE_PROMOTE) && promotion_letter(move_promote(m)) != letter) continue;
         found = i;
         break;
     }
-    move_top = first;
+    pos.move_top = first;
     return found;
 }
 
 // Finds the generated move the text names and makes it when there is room and it is legal.
-typed_move_outcome play_typed_move(const char* text) {
-    const int index = parse_coord_move(text);
+typed_move_outcome play_typed_move(position& pos, const char* text) {
+    const int index = parse_coord_move(pos, text);
     if (index < 0) return typed_move_outcome::not_a_move;
-    if (!game_history_has_room()) return typed_move_outcome::history_full;
-    if (!makemove(move_stack[index].m)) return typed_move_outcome::illegal;
+    if (!game_history_has_room(pos)) return typed_move_outcome::history_full;
+    if (!makemove(pos, pos.move_stack[index].m)) return typed_move_outcome::illegal;
     return typed_move_outcome::played;
 }
 
-// Coordinate text of a move ("e2e4", "e7e8q", "null").
+// Coordinate text of a move ("e2e4", "e7e8q", "null"), in a buffer of the calling thread's own.
 const char* move_to_text(move m) {
-    static char text[MOVE_TEXT_SIZE];
+    thread_local char text[MOVE_TEXT_SIZE];
     if (m == NULL_MOVE) return "null";
     const int from = move_from(m);
     const int to = move_to(m);
@@ -82,14 +82,14 @@ const char* move_to_text(move m) {
 }
 
 // Short text of a move in the position before it: piece letter, capture mark, target, promotion.
-const char* move_to_piece_text(move m) {
-    static char text[MOVE_TEXT_SIZE];
+const char* move_to_piece_text(const position& pos, move m) {
+    thread_local char text[MOVE_TEXT_SIZE];
     if (m == NULL_MOVE) return "null";
     const int from = move_from(m);
     const int to = move_to(m);
     int n = 0;
-    if (piece[from] != PAWN && piece[from] != EMPTY) text[n++] = piece_letters[piece[from]];
-    if (color[to] != EMPTY) text[n++] = 'x';
+    if (pos.piece[from] != PAWN && pos.piece[from] != EMPTY) text[n++] = piece_letters[pos.piece[from]];
+    if (pos.color[to] != EMPTY) text[n++] = 'x';
     text[n++] = file_char(to);
     text[n++] = rank_char(to);
     if (move_bits(m) & MOVE_PROMOTE) {
@@ -113,34 +113,34 @@ void print_square(int square) { std::printf("%c%d", file_char(square), rank_numb
 
 // The game since the set-up position in short notation, replaying it move by move; the side to move
 // is left as it was, also when it was set by hand after the last move.
-void print_history() {
-    const int side_to_move = side;
-    const int n = game_ply;
-    for (int i = 0; i < n; ++i) takeback();
+void print_history(position& pos) {
+    const int side_to_move = pos.side;
+    const int n = pos.game_ply;
+    for (int i = 0; i < n; ++i) takeback(pos);
     for (int i = 0; i < n; ++i) {
-        const move m = game_history[i].m;
-        if (side != game_history[i].mover) set_side(game_history[i].mover);
-        std::printf("%s ", move_to_piece_text(m));
+        const move m = pos.game_history[i].m;
+        if (pos.side != pos.game_history[i].mover) set_side(pos, pos.game_history[i].mover);
+        std::printf("%s ", move_to_piece_text(pos, m));
         if (m != NULL_MOVE)
-            makemove(m);
+            makemove(pos, m);
         else
-            make_null_move();
+            make_null_move(pos);
     }
-    if (side != side_to_move) set_side(side_to_move);
+    if (pos.side != side_to_move) set_side(pos, side_to_move);
     std::printf("\n");
 }
 
 // Prints the moves of the game since the position was set up.
-void print_game_line() {
-    for (int i = 0; i < game_ply; ++i) std::printf("%s ", move_to_text(game_history[i].m));
+void print_game_line(const position& pos) {
+    for (int i = 0; i < pos.game_ply; ++i) std::printf("%s ", move_to_text(pos.game_history[i].m));
     std::printf("\n");
 }
 
 // The board diagram, rank 8 on top.
-void display_board() {
+void display_board(const position& pos) {
     for (int s = 0; s < SQUARES; ++s) {
         if (s % FILES == 0) std::printf("\n%d ", rank_number(s));
-        std::printf("%c ", piece_char(color[s], piece[s]));
+        std::printf("%c ", piece_char(pos.color[s], pos.piece[s]));
     }
     std::printf("\n\n  ");
     for (int f = 0; f < FILES; ++f) std::printf("%c ", 'a' + f);
@@ -148,27 +148,27 @@ void display_board() {
 }
 
 // The piece lists of both sides in slot order, then the board2pl grid.
-void print_piecelist() {
+void print_piecelist(const position& pos) {
     const char* headings[2] = {"white:\n", "black:\n"};
     for (int c = LIGHT; c <= DARK; ++c) {
         std::printf("%s", headings[c]);
         for (int p = PAWN; p <= KING; ++p) {
             std::printf("%c ", piece_letters[p]);
-            for (int i = 0; i < piecelist[c][p].count; ++i) {
-                print_square(piecelist[c][p].squares[i]);
+            for (int i = 0; i < pos.piecelist[c][p].count; ++i) {
+                print_square(pos.piecelist[c][p].squares[i]);
                 std::printf(" ");
             }
             std::printf("\n");
         }
     }
-    print_board2pl();
+    print_board2pl(pos);
 }
 
 // The board2pl table as a grid, rank 8 on top.
-void print_board2pl() {
+void print_board2pl(const position& pos) {
     for (int s = 0; s < SQUARES; ++s) {
         if (s % FILES == 0) std::printf("\n%d ", rank_number(s));
-        std::printf("%02d ", board2pl[s]);
+        std::printf("%02d ", pos.board2pl[s]);
     }
     std::printf("\n\n   ");
     for (int f = 0; f < FILES; ++f) std::printf("%c  ", 'a' + f);

@@ -1,5 +1,5 @@
-// The one position and its derived tables (piece lists, square sets, material, pawn ranks, keys),
-// the move stack and the game history.
+// The position as a value: the board and its derived tables (piece lists, square sets, material, pawn
+// ranks, keys), the game history and where its moves are generated.
 #pragma once
 
 #include <cstdint>
@@ -49,105 +49,126 @@ struct history_record {
     uint64_t serial;  // position_serial before the move
 };
 
-extern int color[SQUARES];
-extern int piece[SQUARES];
-extern int side;
-extern int other_side;
-extern int castle_rights;
-extern int ep_square;
-extern int fifty_count;
-extern int king_square[2];
-extern uint64_t dynhash;
-extern uint64_t pawn_dynhash;
-extern int ply;
-extern int game_ply;
-extern int piece_material[2];
-extern int pawn_material[2];
-extern int pawn_rank[2][PAWN_RANK_FILES];
-extern piece_list piecelist[2][PIECE_KINDS];
-extern int board2pl[SQUARES];
-// The occupied squares, and per side the squares of its pieces and of those that attack along
-// diagonals, along lines and by knight jumps; kept in step with the piece lists.
-extern square_set occupied;
-extern square_set color_sets[2];
-extern square_set diagonal_movers[2];
-extern square_set line_movers[2];
-extern square_set knight_jumpers[2];
-extern int null_nesting;
-// Identifies the current position among all positions the process has had: every move, pass and
-// set-up makes a new one, and taking back restores the old one. It keys the in-check cache.
-extern uint64_t position_serial;
-// Whether the game was set up at the start position: only then do the opening books apply.
-extern bool game_began_at_start;
+// A position and everything derived from it: the board, piece lists, square sets, keys, rights,
+// counters and material, the game record that take back and the draw rules read, the moves generated
+// at each node and the in-check answers. The rules' functions take the position they work on. A copy
+// is a position of its own except for the generated moves: those live where move_stack points, the
+// process's large stack for the game (see game_position.h) or a search's own (copy_position).
+struct position {
+    // ---- the board and its derived tables
+    int color[SQUARES];
+    int piece[SQUARES];
+    int side;
+    int other_side;
+    int castle_rights;
+    int ep_square = NO_SQUARE;
+    int fifty_count;
+    int king_square[2] = {NO_SQUARE, NO_SQUARE};
+    uint64_t dynhash;
+    uint64_t pawn_dynhash;
+    int piece_material[2];
+    int pawn_material[2];
+    int pawn_rank[2][PAWN_RANK_FILES];
+    piece_list piecelist[2][PIECE_KINDS];
+    int board2pl[SQUARES];
+    // The occupied squares, and per side the squares of its pieces and of those that attack along
+    // diagonals, along lines and by knight jumps; kept in step with the piece lists.
+    square_set occupied;
+    square_set color_sets[2];
+    square_set diagonal_movers[2];
+    square_set line_movers[2];
+    square_set knight_jumpers[2];
 
-extern move_entry move_stack[MOVE_STACK_SIZE];
-extern int move_top;
-extern history_record game_history[GAME_HISTORY_SIZE];
+    // ---- the game and the line played beyond it
+    int ply;
+    int game_ply;
+    int null_nesting;
+    // Whether the game was set up at the start position: only then do the opening books apply.
+    bool game_began_at_start;
+    history_record game_history[GAME_HISTORY_SIZE];
+
+    // ---- the generated moves: a node's are those from move_top before to move_top after generation
+    move_entry* move_stack;
+    int move_top;
+
+    // ---- identity and the in-check cache
+    // Identifies the current position among all this one has been: every move, pass and set-up makes
+    // a new one, and taking back restores the old one. It keys the in-check cache.
+    uint64_t position_serial;
+    uint64_t serial_counter;
+    // Whether the side to move at each game_ply was in check, for the position with the recorded serial.
+    mutable uint64_t check_known_serial[GAME_HISTORY_SIZE];
+    mutable bool check_known_value[GAME_HISTORY_SIZE];
+};
+
+// Makes `to` a copy of `from` that generates its moves into `moves` (room for a search's line) from
+// the first entry on.
+void copy_position(position& to, const position& from, move_entry* moves);
 
 // Whether square s holds piece p of side c.
-inline bool is_piece(int s, int c, int p) { return color[s] == c && piece[s] == p; }
+inline bool is_piece(const position& pos, int s, int c, int p) { return pos.color[s] == c && pos.piece[s] == p; }
 
 // Whether one more move can be recorded in game_history while leaving a record free
 // for the legality probes that follow a move in play.
-inline bool game_history_has_room() { return game_ply < GAME_HISTORY_SIZE - 1; }
+inline bool game_history_has_room(const position& pos) { return pos.game_ply < GAME_HISTORY_SIZE - 1; }
 
 // ---------------------------------------------------------------- derived tables
 
-void init_material();
-void init_pawn_rank();
-void update_pawn_rank(int s, int file, int limit_square, int whole_file);
-void compute_hash();
+void init_material(position& pos);
+void init_pawn_rank(position& pos);
+void update_pawn_rank(position& pos, int s, int file, int limit_square, int whole_file);
+void compute_hash(position& pos);
 
 // ---------------------------------------------------------------- piece lists
 
 // Piece-list operations, inline for make and take back; each keeps the square sets in step.
 // Adds or removes the squares `squares` for piece p of side c in every square set it belongs to.
-[[gnu::always_inline]] inline void toggle_square_sets(square_set squares, int c, int p) {
-    occupied ^= squares;
-    color_sets[c] ^= squares;
-    if (moves_diagonally(p)) diagonal_movers[c] ^= squares;
-    if (moves_along_lines(p)) line_movers[c] ^= squares;
-    if (jumps_like_knight(p)) knight_jumpers[c] ^= squares;
+[[gnu::always_inline]] inline void toggle_square_sets(position& pos, square_set squares, int c, int p) {
+    pos.occupied ^= squares;
+    pos.color_sets[c] ^= squares;
+    if (moves_diagonally(p)) pos.diagonal_movers[c] ^= squares;
+    if (moves_along_lines(p)) pos.line_movers[c] ^= squares;
+    if (jumps_like_knight(p)) pos.knight_jumpers[c] ^= squares;
 }
 
 // Appends square s to the list of side c, kind p.
-[[gnu::always_inline]] inline void piecelist_append(int s, int c, int p) {
-    piece_list& l = piecelist[c][p];
+[[gnu::always_inline]] inline void piecelist_append(position& pos, int s, int c, int p) {
+    piece_list& l = pos.piecelist[c][p];
     l.squares[l.count] = static_cast<int8_t>(s);
-    board2pl[s] = l.count;
+    pos.board2pl[s] = l.count;
     ++l.count;
-    toggle_square_sets(square_bit(s), c, p);
+    toggle_square_sets(pos, square_bit(s), c, p);
 }
 
 // Removes square s from its list; the last entry fills the gap.
-[[gnu::always_inline]] inline void piecelist_remove(int s, int c, int p) {
-    piece_list& l = piecelist[c][p];
+[[gnu::always_inline]] inline void piecelist_remove(position& pos, int s, int c, int p) {
+    piece_list& l = pos.piecelist[c][p];
     --l.count;
     const int last = l.squares[l.count];
-    l.squares[board2pl[s]] = static_cast<int8_t>(last);
-    board2pl[last] = board2pl[s];
-    board2pl[s] = -1;
-    toggle_square_sets(square_bit(s), c, p);
+    l.squares[pos.board2pl[s]] = static_cast<int8_t>(last);
+    pos.board2pl[last] = pos.board2pl[s];
+    pos.board2pl[s] = -1;
+    toggle_square_sets(pos, square_bit(s), c, p);
 }
 
 // Moves a listed piece from `from` to `to`, keeping its slot.
-[[gnu::always_inline]] inline void piecelist_move(int from, int to, int c, int p) {
-    piecelist[c][p].squares[board2pl[from]] = static_cast<int8_t>(to);
-    board2pl[to] = board2pl[from];
-    board2pl[from] = -1;
-    toggle_square_sets(square_bit(from) | square_bit(to), c, p);
+[[gnu::always_inline]] inline void piecelist_move(position& pos, int from, int to, int c, int p) {
+    pos.piecelist[c][p].squares[pos.board2pl[from]] = static_cast<int8_t>(to);
+    pos.board2pl[to] = pos.board2pl[from];
+    pos.board2pl[from] = -1;
+    toggle_square_sets(pos, square_bit(from) | square_bit(to), c, p);
 }
 
 // Leaves list p of side c as removing square s and appending it again would: s trades slots with
 // the last entry.
-void piecelist_swap_with_last(int s, int c, int p);
+void piecelist_swap_with_last(position& pos, int s, int c, int p);
 
 // Clears the board, the piece lists and board2pl.
-void clear_board();
+void clear_board(position& pos);
 
 // Gives the position a new serial; called whenever the position changes outside make and take back.
-void new_position_serial();
+void new_position_serial(position& pos);
 
 // Returns the position, the move stack and the game history to their start-up values: an empty
 // board with no kings, nothing recorded.
-void reset_position_state();
+void reset_position_state(position& pos);

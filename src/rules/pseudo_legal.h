@@ -3,8 +3,9 @@
 // and generate the others only when it does not cut off.
 #pragma once
 
+#include "rules/position.h"
 #include "rules/types.h"
 
 // Whether m, exactly as encoded (squares, promotion piece and flag bits), is among the pseudo-legal
 // moves the generator gives for the side to move here.
-bool is_pseudo_legal(move m);
+bool is_pseudo_legal(const position& pos, move m);

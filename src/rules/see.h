@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "rules/position.h"
 #include "rules/types.h"
 
 // The pieces that can join the exchange on a move's target square, counted per side and piece kind:
@@ -23,8 +24,8 @@ struct exchange_attackers {
 };
 
 // Exchange value of move m for the side to move; a move to an empty square has victim value 0.
-int see(move m);
+int see(const position& pos, move m);
 // The attackers of m's target with m's mover lifted: the first piece along every line and diagonal
 // that attacks from there (a slider of that direction, or beside the target a king or a pawn that
 // takes towards it), and every knight-jump piece a jump away.
-exchange_attackers collect_exchange_attackers(move m);
+exchange_attackers collect_exchange_attackers(const position& pos, move m);
