@@ -7,8 +7,8 @@
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "bench") == 0) return command_line_bench();
-    // Standard input unbuffered: a search in UCI mode polls the descriptor for "stop", so no line may
-    // sit read ahead in a buffer where the poll cannot see it.
+    // Standard input unbuffered: while a search runs in UCI mode the input's thread polls the
+    // descriptor for "stop", so no line may sit read ahead in a buffer where the poll cannot see it.
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     return console_main();
 }

@@ -30,7 +30,7 @@ namespace {
 constexpr size_t QUEUED_LINES_MAX = 1024;
 
 char line[LONG_LINE_SIZE];
-// A line read while thinking (the search's poll and the wait for "stop").
+// A line read while a go thinks on its own thread.
 char thinking_line[LONG_LINE_SIZE];
 std::deque<std::string> queued_lines;
 

@@ -58,7 +58,7 @@ void take_time_from_limits(search_limits& l, int spent_ms) {
     if (l.soft_ms > 0) l.soft_ms = std::max(1, l.soft_ms - spent_ms);
 }
 
-// The playing search's reports as info lines, and its poll of the input.
+// The playing search's reports as info lines, and its poll of what the input asked.
 class uci_listener : public search_listener {
 public:
     explicit uci_listener(int multipv) : multipv_(multipv) {}
