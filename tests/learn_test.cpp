@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine_setup.h"
+#include "temp_path.h"
 #include "learn/adjudication.h"
 #include "learn/classic_evaluation.h"
 #include "learn/data_format.h"
@@ -41,7 +42,7 @@ const char* const FIT_POSITIONS[] = {
 // A trace set of the positions above, read through a data file as the tuner reads one.
 std::unique_ptr<learn::trace_set> fit_fixture() {
     init_engine_once();
-    const std::string path = testing::TempDir() + "learn_fit_fixture.txt";
+    const std::string path = own_temp_path("learn_fit_fixture.txt");
     std::FILE* f = std::fopen(path.c_str(), "w");
     std::fprintf(f, "# keldra-datagen seed=3 shard=7 games=1 nodes=100 eval=classic variant=both\n");
     for (const char* line : FIT_POSITIONS) std::fprintf(f, "%s\n", line);

@@ -13,6 +13,7 @@
 #include "play/network_file.h"
 #include "play/network_kernels.h"
 #include "play/network_store.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -180,8 +181,8 @@ TEST(NetworkFile, AnyByteChangedIsRefusedOrReadsTheSameWeights) {
 }
 
 TEST(NetworkStore, ARefusedFileLeavesTheNetworkInUse) {
-    const std::string good = testing::TempDir() + "keldra-network-good.knet";
-    const std::string bad = testing::TempDir() + "keldra-network-bad.knet";
+    const std::string good = own_temp_path("keldra-network-good.knet");
+    const std::string bad = own_temp_path("keldra-network-bad.knet");
     std::vector<unsigned char> bytes = test_file();
     std::ofstream(good, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));

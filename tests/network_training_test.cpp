@@ -27,6 +27,7 @@
 #include "rules/fen.h"
 #include "rules/game_position.h"
 #include "rules/position.h"
+#include "temp_path.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST(NetworkTraining, AResumedRunEndsWhereAnUnbrokenOneDoes) {
 
     learn::training_state first = learn::start_training(s, data);
     learn::train_epoch(first, s, data);
-    const std::string path = testing::TempDir() + "keldra-checkpoint-test";
+    const std::string path = own_temp_path("keldra-checkpoint-test");
     std::string fault;
     ASSERT_TRUE(learn::save_checkpoint(path, first, fault)) << fault;
     learn::training_state resumed;
@@ -190,7 +191,7 @@ TEST(NetworkTraining, AResumedRunEndsWhereAnUnbrokenOneDoes) {
 
 TEST(PositionFile, WhatIsWrittenReadsBackAndASpoiledFileIsRefused) {
     const learn::training_data data = small_data();
-    const std::string path = testing::TempDir() + "keldra-positions-test";
+    const std::string path = own_temp_path("keldra-positions-test");
     std::string fault;
     ASSERT_TRUE(learn::write_position_file(path, data.positions, "test data\n", fault)) << fault;
     std::vector<learn::packed_position> back;
