@@ -12,6 +12,7 @@
 #include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/position.h"
+#include "search_fixture.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ move move_of(const char* text) { return find_move(text); }
 
 // Whether the side to move is checkmated.
 bool is_checkmate() { return side_to_move_in_check(game_position) && !has_legal_move(game_position); }
-
-// Hears nothing and never stops.
-class silent_listener : public search_listener {
-public:
-    void iteration(const search_report&) override {}
-};
 
 // The knight on c2 guards the first rank; winning the bishop with it (c2d4) lets Ra8-a1 mate.
 constexpr const char* BAIT = "r5k3/5ppp2/10/10/3b6/10/2N4PPP/9K w - -";

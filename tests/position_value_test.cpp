@@ -18,10 +18,10 @@
 #include "rules/legal_moves.h"
 #include "rules/makemove.h"
 #include "rules/position.h"
+#include "search_fixture.h"
 
 namespace {
 
-constexpr size_t TEST_TABLE_BYTES = 1 << 20;
 constexpr int RANDOM_PLIES = 60;
 constexpr int SIDE_BY_SIDE_DEPTH = 9;
 
@@ -74,28 +74,16 @@ void play_and_take_back(position& p, std::mt19937& dice) {
     for (; made > 0; --made) takeback(p);
 }
 
-// Keeps nothing and never stops.
-class silent_listener : public search_listener {
-public:
-    void iteration(const search_report&) override {}
-};
-
 // A worker with a small table of its own.
 struct lone_searcher {
-    void* memory = std::aligned_alloc(play::CLUSTER_BYTES, TEST_TABLE_BYTES);
-    play::transposition_table table;
+    small_table memory;
     std::unique_ptr<play::worker> w = std::make_unique<play::worker>();
-    lone_searcher() {
-        std::memset(memory, 0, TEST_TABLE_BYTES);
-        table.attach(memory, TEST_TABLE_BYTES);
-    }
-    ~lone_searcher() { std::free(memory); }
     // What a search of `root` to the test's depth finds: the move, its score and the nodes.
     std::vector<uint64_t> search(const position& root) {
         silent_listener listener;
         search_limits limits;
         limits.depth = SIDE_BY_SIDE_DEPTH;
-        const play::search_result r = play::run_search(*w, root, table, limits, listener);
+        const play::search_result r = play::run_search(*w, root, memory.table, limits, listener);
         return {static_cast<uint64_t>(r.best), static_cast<uint64_t>(r.score), w->nodes};
     }
 };

@@ -55,12 +55,14 @@ void search_team::set_threads(int threads) {
         helper_workers_.push_back(h->w.get());
         helpers_.push_back(std::move(h));
     }
-    for (auto& h : helpers_) h->thread = std::thread([this, raw = h.get()] { serve(*raw); });
+    // A helper made now has served every search handed out before it, or it would run the last one
+    // again on a root that may be gone and count itself finished twice.
+    const uint64_t served = generation_;
+    for (auto& h : helpers_) h->thread = std::thread([this, raw = h.get(), served] { serve(*raw, served); });
 }
 
-// Waits for each search handed out and runs it, until the team ends.
-void search_team::serve(helper& h) {
-    uint64_t served = 0;
+// Waits for each search handed out after the `served`-th and runs it, until the team ends.
+void search_team::serve(helper& h, uint64_t served) {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(mutex_);

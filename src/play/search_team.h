@@ -62,7 +62,7 @@ private:
     search_limits helper_limits_;
     const evaluator* evaluation_ = nullptr;
 
-    void serve(helper& h);
+    void serve(helper& h, uint64_t served);
     void end_helpers();
 };
 
