@@ -10,7 +10,7 @@
 
 namespace play {
 
-constexpr int NODES_PER_POLL = 1024;
+constexpr int NODES_PER_POLL = 256;
 
 // Counts a node of a search begun at `start_ms`; sets `stop` when the limits or the listener end it.
 inline void count_search_node(uint64_t& nodes, bool& stop, const search_limits& limits, int start_ms,
