@@ -14,6 +14,7 @@
 #include "temp_path.h"
 #include "learn/adjudication.h"
 #include "learn/classic_evaluation.h"
+#include "learn/command_line.h"
 #include "learn/data_format.h"
 #include "learn/fit.h"
 #include "learn/self_play.h"
@@ -251,4 +252,33 @@ TEST(LearnSelfPlay, TheSameSeedPlaysTheSameGameAndKeepsQuietLineEnds) {
         EXPECT_FALSE(side_to_move_in_check(game_position)) << games[0].positions[i].fen;
         EXPECT_EQ(winning_captures(), 0) << games[0].positions[i].fen;
     }
+}
+
+// A provenance names files, never the folders of the machine that made them: absolute paths lose
+// their folders wherever they stand, in a value's words too; relative paths and other words stay.
+TEST(LearnCommandLine, ProvenanceNamesNoFolderOfTheMachine) {
+    struct case_row {
+        const char* text;
+        const char* kept;
+    };
+    constexpr case_row CASES[] = {
+        {"/home/someone/cache/net.knet", "net.knet"},
+        {"~/cache/data.pos", "data.pos"},
+        {"round 2: --network /root/cache/round-1/network.knet, commit abc", "round 2: --network network.knet, commit abc"},
+        {"../data/positions-01.pos 10+0.1 w/o", "../data/positions-01.pos 10+0.1 w/o"},
+        {"", ""},
+    };
+    for (const case_row& c : CASES) EXPECT_EQ(learn::without_folders(c.text), c.kept) << c.text;
+
+    char program[] = "/opt/bin/keldra-train";
+    char out_option[] = "--out";
+    char out[] = "/tmp/work/net.knet";
+    char note_option[] = "--note";
+    char note[] = "made from /srv/data/a.pos";
+    char file[] = "/srv/data/b.pos";
+    char* argv[] = {program, out_option, out, note_option, note, file};
+    const learn::command_line line(static_cast<int>(std::size(argv)), argv, {"out", "note"});
+    EXPECT_EQ(line.typed(), "keldra-train --out net.knet --note made from a.pos b.pos");
+    EXPECT_EQ(line.text("out", ""), "/tmp/work/net.knet");
+    EXPECT_EQ(line.plain(), std::vector<std::string>{"/srv/data/b.pos"});
 }

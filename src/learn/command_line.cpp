@@ -1,6 +1,7 @@
 // Reading "--name value" options and plain arguments.
 #include "learn/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,14 +19,33 @@ std::string program_name(const char* path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
+// Whether the word at `at` of `text` begins an absolute path.
+bool starts_absolute_path(const std::string& text, size_t at) {
+    return text.compare(at, 1, "/") == 0 || text.compare(at, 2, "~/") == 0;
+}
+
 }  // namespace
+
+// Word by word: an absolute path keeps what follows its last '/'.
+std::string without_folders(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        out += starts_absolute_path(text, at) ? word.substr(word.find_last_of('/') + 1) : word;
+        if (end < text.size()) out += ' ';
+        at = end + 1;
+    }
+    return out;
+}
 
 // Sorts the words into known options with their values and plain arguments, noting the first fault.
 command_line::command_line(int argc, char** argv, std::initializer_list<const char*> names) {
     const std::set<std::string> known(names.begin(), names.end());
     typed_ = program_name(argc > 0 ? argv[0] : "");
     for (int i = 1; i < argc; ++i) {
-        typed_ += std::string(" ") + argv[i];
+        typed_ += " " + without_folders(argv[i]);
         if (std::strncmp(argv[i], OPTION_PREFIX, std::strlen(OPTION_PREFIX)) != 0) {
             plain_.push_back(argv[i]);
             continue;
@@ -40,7 +60,7 @@ command_line::command_line(int argc, char** argv, std::initializer_list<const ch
             continue;
         }
         values_[name] = argv[++i];
-        typed_ += std::string(" ") + argv[i];
+        typed_ += " " + without_folders(argv[i]);
     }
 }
 

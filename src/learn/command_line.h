@@ -11,6 +11,10 @@
 
 namespace learn {
 
+// The text with every absolute path in it (a word beginning with '/' or "~/") cut to its last
+// part, the file's name, so that a provenance names no folder of the machine that made the file.
+std::string without_folders(const std::string& text);
+
 class command_line {
 public:
     // Reads argv[1..]; `names` are the options this program knows, each taking a value.
@@ -25,7 +29,7 @@ public:
     double real(const char* name, double fallback);
     // The arguments that are no option, in order.
     const std::vector<std::string>& plain() const { return plain_; }
-    // The program's words as typed (for provenance).
+    // The program's words as typed, without the folders of absolute paths (for provenance).
     const std::string& typed() const { return typed_; }
     // Empty when everything read well; else what went wrong.
     const std::string& fault() const { return fault_; }

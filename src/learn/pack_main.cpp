@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : inputs)
         if (!pack_input(name, run)) return 1;
     const std::string provenance =
-        "source: " + line.text("source", "unnamed") + "\npacked by: " + line.typed() + "\n" + run.comments;
+        "source: " + learn::without_folders(line.text("source", "unnamed")) + "\npacked by: " + line.typed() + "\n" + run.comments;
     std::string fault;
     if (!learn::write_position_file(out, run.records, provenance, fault)) {
         std::fprintf(stderr, "keldra-pack: %s\n", fault.c_str());

@@ -92,7 +92,7 @@ bool load_data(const std::vector<std::string>& files, learn::training_data& data
             std::fprintf(stderr, "keldra-train: %s\n", fault.c_str());
             return false;
         }
-        const std::string source = text.substr(0, text.find('\n'));
+        const std::string source = learn::without_folders(text.substr(0, text.find('\n')));
         provenance += "data: " + file.substr(file.find_last_of('/') + 1) + ", " +
                       std::to_string(data.positions.size() - before) + " positions, " + source + "\n";
     }
@@ -123,7 +123,7 @@ std::string run_provenance(const train_run& r, const learn::command_line& line, 
                   "held-out error: %.6f\n",
                   data.trained, data.positions.size() - data.trained, s.epochs, s.batch, s.rate, s.final_rate_share,
                   s.score_weight, state.scale, static_cast<unsigned long long>(s.seed), held_out_error);
-    std::string note = r.note.empty() ? "" : "note: " + r.note + "\n";
+    std::string note = r.note.empty() ? "" : "note: " + learn::without_folders(r.note) + "\n";
     return "Keldra network made by keldra-train\n" + note + "command: " + line.typed() + "\n" + text;
 }
 
