@@ -5,6 +5,7 @@
 
 #include "classic/eval.h"
 #include "classic/perft.h"
+#include "front/uci_position.h"
 #include "play/accumulator.h"
 #include "play/eval_weights.h"
 #include "play/evaluate.h"
@@ -103,7 +104,7 @@ void print_perft(std::FILE* out, int depth) {
         if (!makemove(game_position, m)) continue;
         const uint64_t n = perft(depth - 1, PERFT_PLAIN, 0);
         takeback(game_position);
-        std::fprintf(out, "%s: %" PRIu64 "\n", move_to_text(m), n);
+        std::fprintf(out, "%s: %" PRIu64 "\n", uci_move_text(m), n);
         total += n;
     }
     move_top = first;

@@ -2,21 +2,34 @@
 // that either succeeds whole or leaves the last good position.
 #pragma once
 
-// The board's variants by the names interfaces use; they differ only in the start position.
+#include "rules/types.h"
+#include "rules/variant_rules.h"
+
+// The board's variants by the names interfaces use: their start positions and their rules
+// (castling, the archbishop's letter, the pieces in play).
 struct variant_rule {
     const char* name;
     const char* start_fen;
     bool has_book;  // the opening books hold lines of this variant
+    variant_rules rules;
 };
 
 constexpr variant_rule VARIANTS[] = {
-    {"gothic", "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", true},
-    {"capablanca", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -", false},
+    {"gothic", "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", true, GOTHIC_RULES},
+    // Capablanca's array castles as gothic does: the king on f, the rooks in the corners.
+    {"capablanca", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -", false, GOTHIC_RULES},
+    {"embassy", "rnbqkcabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQKCABNR w KQkq -", false, EMBASSY_RULES},
+    {"janus", "rjnbkqbnjr/pppppppppp/10/10/10/10/PPPPPPPPPP/RJNBKQBNJR w KQkq -", false, JANUS_RULES},
+    // Random arrays; without a FEN the game starts from Capablanca's array.
+    {"caparandom", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w JAja -", false, RANDOM_ARRAY_RULES},
 };
 constexpr int VARIANT_COUNT = sizeof VARIANTS / sizeof VARIANTS[0];
 
 // The variant played now; set by the UCI_Variant option.
 extern int current_variant;
+
+// Coordinate text of a move as the current variant writes it.
+const char* uci_move_text(move m);
 
 // What "position" came to: set up, or refused (the last good position kept) because it was wrong or
 // because its moves do not fit into the game record.
