@@ -14,14 +14,13 @@ struct variant_rule {
     variant_rules rules;
 };
 
+// A board variant with whether the books hold its lines.
+constexpr variant_rule with_books(const board_variant& v, bool has_book) { return {v.name, v.start_fen, has_book, v.rules}; }
+
 constexpr variant_rule VARIANTS[] = {
-    {"gothic", "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", true, GOTHIC_RULES},
-    // Capablanca's array castles as gothic does: the king on f, the rooks in the corners.
-    {"capablanca", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -", false, GOTHIC_RULES},
-    {"embassy", "rnbqkcabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQKCABNR w KQkq -", false, EMBASSY_RULES},
-    {"janus", "rjnbkqbnjr/pppppppppp/10/10/10/10/PPPPPPPPPP/RJNBKQBNJR w KQkq -", false, JANUS_RULES},
-    // Random arrays; without a FEN the game starts from Capablanca's array.
-    {"caparandom", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w JAja -", false, RANDOM_ARRAY_RULES},
+    with_books(BOARD_VARIANTS[GOTHIC_VARIANT], true),      with_books(BOARD_VARIANTS[CAPABLANCA_VARIANT], false),
+    with_books(BOARD_VARIANTS[EMBASSY_VARIANT], false),    with_books(BOARD_VARIANTS[JANUS_VARIANT], false),
+    with_books(BOARD_VARIANTS[CAPARANDOM_VARIANT], false),
 };
 constexpr int VARIANT_COUNT = sizeof VARIANTS / sizeof VARIANTS[0];
 

@@ -205,7 +205,10 @@ void setup_position(position& pos, const char* text) {
 }
 
 // Writes the position's four FEN fields into buf (at least FEN_TEXT_SIZE bytes).
-void write_fen(const position& pos, char* buf, size_t size) {
+void write_fen(const position& pos, char* buf, size_t size) { write_fen_as(pos, pos.variant, buf, size); }
+
+// Writes the four FEN fields with the piece letters and castling letters of `notation`.
+void write_fen_as(const position& pos, const variant_rules& notation, char* buf, size_t size) {
     size_t n = 0;
     auto put = [&](char c) {
         if (n + 1 < size) buf[n++] = c;
@@ -221,7 +224,7 @@ void write_fen(const position& pos, char* buf, size_t size) {
         } else {
             if (empty) put_count(empty);
             empty = 0;
-            const char letter = variant_piece_letter(pos.variant, pos.piece[s]);
+            const char letter = variant_piece_letter(notation, pos.piece[s]);
             put(pos.color[s] == LIGHT ? letter : to_lower(letter));
         }
         if (s % FILES == FILES - 1) {
@@ -237,7 +240,7 @@ void write_fen(const position& pos, char* buf, size_t size) {
     constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
     for (int i = 0; i < CASTLING_RULES; ++i) {
         if (!(pos.castle_rights & (1 << i))) continue;
-        if (pos.variant.castling.king_file == NO_FILE)
+        if (notation.castling.king_file == NO_FILE)
             put(castling_file_letter(pos.castling.rules[i].rook_from, i / CASTLING_RULES_PER_SIDE));
         else
             put(letters[i]);

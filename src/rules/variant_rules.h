@@ -31,6 +31,29 @@ constexpr int variant_piece_kind(const variant_rules& v, char lower) {
     return EMPTY;
 }
 
+// A variant by the name interfaces use: its start position and its rules.
+struct board_variant {
+    const char* name;
+    const char* start_fen;
+    variant_rules rules;
+};
+
+// The ten-file variants; capablanca's array castles as gothic does (the king on f, rooks in the
+// corners), and caparandom without a FEN of its own starts from capablanca's array.
+inline constexpr board_variant BOARD_VARIANTS[] = {
+    {"gothic", "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", GOTHIC_RULES},
+    {"capablanca", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -", GOTHIC_RULES},
+    {"embassy", "rnbqkcabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQKCABNR w KQkq -", EMBASSY_RULES},
+    {"janus", "rjnbkqbnjr/pppppppppp/10/10/10/10/PPPPPPPPPP/RJNBKQBNJR w KQkq -", JANUS_RULES},
+    {"caparandom", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w JAja -", RANDOM_ARRAY_RULES},
+};
+constexpr int GOTHIC_VARIANT = 0;
+constexpr int CAPABLANCA_VARIANT = 1;
+constexpr int EMBASSY_VARIANT = 2;
+constexpr int JANUS_VARIANT = 3;
+constexpr int CAPARANDOM_VARIANT = 4;
+constexpr int BOARD_VARIANT_COUNT = sizeof BOARD_VARIANTS / sizeof BOARD_VARIANTS[0];
+
 // The gothic castling, which every position starts with.
 inline constexpr castling_setup GOTHIC_CASTLING = fixed_castling(GOTHIC_RULES.castling);
 
