@@ -35,7 +35,7 @@ struct castling_rule {
     int move_to;
     square_set must_be_empty;
     square_set must_be_safe;
-    square_set landing;  // the king's target when another piece could stand there
+    square_set landing;  // the king's target unless king or rook stands there: quick test of a blocked castling
 };
 
 // The castling of one position: its four rules (light king side, light queen side, dark ...) and,
