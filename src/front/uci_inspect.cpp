@@ -11,6 +11,7 @@
 #include "play/evaluate.h"
 #include "play/network_store.h"
 #include "rules/attacks.h"
+#include "rules/chars.h"
 #include "rules/fen.h"
 #include "rules/game_position.h"
 #include "rules/geometry.h"
@@ -18,6 +19,7 @@
 #include "rules/movegen.h"
 #include "rules/notation.h"
 #include "rules/position.h"
+#include "rules/variant_rules.h"
 
 namespace {
 
@@ -53,7 +55,8 @@ void print_board_and_fen(std::FILE* out) {
         std::fputs(" |", out);
         for (int f = 0; f < FILES; ++f) {
             const int s = row * FILES + f;
-            std::fprintf(out, " %c |", color[s] == EMPTY ? ' ' : piece_char(color[s], piece[s]));
+            const char letter = variant_piece_letter(game_position.variant, piece[s]);
+            std::fprintf(out, " %c |", color[s] == EMPTY ? ' ' : color[s] == LIGHT ? letter : to_lower(letter));
         }
         std::fprintf(out, " %d\n", RANKS - row);
         print_rank_border(out);
