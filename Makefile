@@ -58,9 +58,11 @@ package-check: deb
 	bash tools/package_check.sh
 
 # Differential perft against an independent engine over random playouts: make perft-check SEED=7
+# (VARIANT=embassy, janus or caparandom checks that variant through the UCI mode)
 SEED ?= 1
+VARIANT ?= gothic
 perft-check: build
-	python3 tools/perft_check.py --seed $(SEED)
+	python3 tools/perft_check.py --seed $(SEED) --variant $(VARIANT)
 
 # Perft speed beside the independent engine; with BASELINE=path/to/older/keldra also beside that
 # build, in the same run, with the start-up and memory figures of both.

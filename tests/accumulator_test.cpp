@@ -18,6 +18,7 @@
 #include "rules/makemove.h"
 #include "rules/movegen.h"
 #include "rules/position.h"
+#include "rules/variant_rules.h"
 
 namespace {
 
@@ -118,6 +119,33 @@ TEST(Accumulator, MoveByMoveUpdatesEqualAFreshOneInBothArrangements) {
         // The games met every kind of change.
         for (int bits : {MOVE_CAPTURE, MOVE_CASTLE, MOVE_EP, MOVE_PROMOTE}) EXPECT_NE(seen & bits, 0) << bits;
     }
+}
+
+// Castling of random arrays, where king and rook may stand on each other's targets or the king on its
+// own, and of embassy's king on e: the updates still equal a fresh accumulator.
+TEST(Accumulator, CastlingOfEveryVariantUpdatesAsAFreshOne) {
+    init_engine_once();
+    const auto w = random_network(9);
+    const play::network_kernels* sets[play::MAX_KERNEL_SETS];
+    play::runnable_kernels(sets);
+    const struct {
+        const variant_rules& rules;
+        const char* fen;
+    } starts[] = {
+        {RANDOM_ARRAY_RULES, "r1k6r/10/10/10/10/10/10/R1K6R w JAja -"},
+        {RANDOM_ARRAY_RULES, "3k5r/pp8/10/10/10/10/PP8/2RK5R w JChj -"},
+        {RANDOM_ARRAY_RULES, "r6k2/10/10/10/10/10/10/R6KR1 w IAa -"},
+        {EMBASSY_RULES, "r3k4r/pP8/10/10/2p7/10/3P6/R3K4R w KQkq -"},
+    };
+    std::mt19937 random(5);
+    for (const auto& start : starts) {
+        game_position.variant = start.rules;
+        int seen = 0;
+        for (int g = 0; g < GAMES_PER_START; ++g) seen |= check_random_game(start.fen, *w, *sets[0], random);
+        EXPECT_NE(seen & MOVE_CASTLE, 0) << start.fen;
+    }
+    game_position.variant = GOTHIC_RULES;
+    set_position(START_FEN);
 }
 
 TEST(Accumulator, TheScoreIsTheSameByEveryKernelPath) {

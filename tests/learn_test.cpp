@@ -4,9 +4,11 @@
 // same seed, its kept positions quiet: out of check, with no capture that wins material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "learn/command_line.h"
 #include "learn/data_format.h"
 #include "learn/fit.h"
+#include "learn/random_array.h"
 #include "learn/self_play.h"
 #include "learn/trace_set.h"
 #include "learn/weights_file.h"
@@ -27,6 +30,7 @@
 #include "rules/movegen.h"
 #include "rules/position.h"
 #include "rules/see.h"
+#include "rules/variant_rules.h"
 
 namespace {
 
@@ -281,4 +285,61 @@ TEST(LearnCommandLine, ProvenanceNamesNoFolderOfTheMachine) {
     EXPECT_EQ(line.typed(), "keldra-train --out net.knet --note made from a.pos b.pos");
     EXPECT_EQ(line.text("out", ""), "/tmp/work/net.knet");
     EXPECT_EQ(line.plain(), std::vector<std::string>{"/srv/data/b.pos"});
+}
+
+// A random array: bishops and the queen with the archbishop each on both square colours, the king
+// between its rooks, black the mirror of white, and all four castling rights read back as the rooks'.
+TEST(LearnRandomArrays, DrawnAsCaparandomAsksAndSetUpWithTheirRights) {
+    init_engine_once();
+    learn::random_source random(7);
+    std::set<std::string> arrays;
+    for (int i = 0; i < 300; ++i) {
+        char fen[FEN_TEXT_SIZE];
+        learn::random_array_fen(random, fen, sizeof fen);
+        SCOPED_TRACE(fen);
+        const std::string text = fen;
+        const std::string black = text.substr(0, FILES);
+        const std::string white = text.substr(text.find("PPPPPPPPPP/") + 11, FILES);
+        arrays.insert(white);
+        for (int f = 0; f < FILES; ++f) EXPECT_EQ(black[f], white[f] - 'A' + 'a');
+        auto colour_of = [&](char letter) { return static_cast<int>(white.find(letter) % 2); };
+        EXPECT_NE(colour_of('B'), static_cast<int>(white.rfind('B') % 2));
+        EXPECT_NE(colour_of('Q'), colour_of('A'));
+        EXPECT_LT(white.find('R'), white.find('K'));
+        EXPECT_GT(white.rfind('R'), white.find('K'));
+        game_position.variant = RANDOM_ARRAY_RULES;
+        setup_position(game_position, fen);
+        EXPECT_EQ(castle_rights, CASTLE_LIGHT_KING | CASTLE_LIGHT_QUEEN | CASTLE_DARK_KING | CASTLE_DARK_QUEEN);
+        char written[FEN_TEXT_SIZE];
+        write_fen(game_position, written, sizeof written);
+        EXPECT_STREQ(written, fen);
+    }
+    game_position.variant = GOTHIC_RULES;
+    set_position(START_FEN);
+    EXPECT_GT(arrays.size(), 250u);
+}
+
+// A janus game follows janus's rules (no chancellor, not even by promotion), and its samples are
+// written in the notation every reader sets up: the archbishop as A.
+TEST(LearnSelfPlay, JanusGamesKeepTheirRulesAndWriteReadableSamples) {
+    init_engine_once();
+    learn::game_settings settings;
+    settings.nodes = 300;
+    settings.evaluation = &learn::CLASSIC_EVALUATION;
+    settings.adjudication.max_plies = 80;
+    auto engine = std::make_unique<learn::self_play_engine>();
+    learn::played_game game;
+    learn::random_source random(learn::game_seed(5, 2, 3));
+    engine->play_game(settings, BOARD_VARIANTS[JANUS_VARIANT].start_fen, random, game, JANUS_RULES);
+    ASSERT_FALSE(game.positions.empty());
+    EXPECT_NE(std::string(game.positions[0].fen).find('A'), std::string::npos) << "the janus pieces are on the board";
+    for (const learn::kept_position& k : game.positions) {
+        const std::string board = std::string(k.fen).substr(0, std::string(k.fen).find(' '));
+        EXPECT_EQ(board.find_first_of("CcJj"), std::string::npos) << k.fen;
+        game_position.variant = learn::SAMPLE_NOTATION;
+        set_position(k.fen);
+        EXPECT_EQ(game_position.piecelist[LIGHT][ARCHBISHOP].count + game_position.piecelist[DARK][ARCHBISHOP].count,
+                  static_cast<int>(std::count_if(board.begin(), board.end(), [](char c) { return c == 'A' || c == 'a'; })));
+    }
+    set_position(START_FEN);
 }

@@ -97,7 +97,7 @@ REFUSALS = [
     ("Skill Level", "-1", "Skill Level takes a number from 0 to 20, not -1; it stays 20"),
     ("Ponder", "1", "Ponder takes true or false, not 1; it stays false"),
     ("Search", "fast", "Search takes full or classic, not fast; it stays full"),
-    ("UCI_Variant", "chess", "UCI_Variant takes gothic or capablanca, not chess; it stays gothic"),
+    ("UCI_Variant", "chess", "UCI_Variant takes gothic, capablanca, embassy, janus or caparandom, not chess; it stays gothic"),
     ("Move Overhead", "5001", "Move Overhead takes a number from 0 to 5000, not 5001; it stays 30"),
     ("UCI_AnalyseMode", "", "UCI_AnalyseMode takes true or false, not nothing; it stays false"),
     ("Threads", "0", "Threads takes a number from 1 to 256, not 0; it stays 1"),

@@ -37,7 +37,7 @@ def handshake_lines():
     return [
         "id name Keldra 1.0",
         "id author The Keldra developers",
-        "option name UCI_Variant type combo default gothic var gothic var capablanca",
+        "option name UCI_Variant type combo default gothic var gothic var capablanca var embassy var janus var caparandom",
         "option name Hash type spin default 128 min 1 max 65536",
         "option name Threads type spin default 1 min 1 max 256",
         "option name Clear Hash type button",

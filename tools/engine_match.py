@@ -18,7 +18,8 @@ them apart.
 
 Games are played in pairs from the same opening with colours swapped (-games 2 -rounds N/2
 -repeat), drawn at random (-srand, printed) from the opening suite of the variant,
-openings/VARIANT.epd, or --openings FILE (EPD), or --openings start. When one engine is Fairy-Max,
+openings/VARIANT.epd, or --openings FILE (EPD), or --openings start; caparandom games start from
+the random arrays cutechess-cli makes unless --openings names a file. When one engine is Fairy-Max,
 which misreads set-up positions of this variant, every game starts from the start position, and a
 game ended by an illegal-move adjudication is left out of the score (counted apart, and listed as
 a fault of the engine that made or claimed the move). -recover restarts a crashed engine.
@@ -58,6 +59,7 @@ from keldra_tools.cutechess import (KELDRA_NAME, PEER_ENTRIES, SCORE, SPRT_LINE,
                                     MixedPairings, keldra_entry, peer_entry, play, read_pgn, tally_games)
 from keldra_tools.elo import (DEFAULT_ALPHA, DEFAULT_BETA, elo_with_error, likelihood_of_superiority,
                               score, sprt_bounds, sprt_llr, sprt_verdict)
+from keldra_tools.fen import RANDOM_ARRAY_VARIANTS, START_FENS
 from keldra_tools.peers import KELDRA, ROOT, have, install_hint, opening_suite, peer_path
 
 DEFAULT_TC = "10+0.1"
@@ -155,6 +157,8 @@ def openings_of(args, programs):
         return None, "start position (Fairy-Max misreads set-up positions)"
     if args.openings == START_POSITION:
         return None, "start position"
+    if args.variant in RANDOM_ARRAY_VARIANTS and not args.openings:
+        return None, "cutechess-cli's random arrays"
     path = args.openings or opening_suite(args.variant)
     return path, f"{os.path.relpath(path)} (random pairs, seed {args.seed})"
 
@@ -370,7 +374,7 @@ def parse_arguments(argv):
     match = commands.add_parser("play", help="play a match")
     match.add_argument("a", help="engine A: a Keldra binary's path, or " + ", ".join(PEER_ENTRIES))
     match.add_argument("b", help="engine B, the same forms")
-    match.add_argument("--variant", choices=("gothic", "capablanca"), default="gothic")
+    match.add_argument("--variant", choices=tuple(START_FENS), default="gothic")
     match.add_argument("--games", type=int, help=f"games (in pairs; default {DEFAULT_GAMES}, "
                                                  f"with --sprt the cap, default {SPRT_MAX_GAMES})")
     add_sprt_argument(match)

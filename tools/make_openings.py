@@ -18,7 +18,7 @@ import time
 from keldra_tools.openings import DEFAULT_COUNT, DEFAULT_THRESHOLD, JUDGE_DEPTH, make_suite, write_suite
 from keldra_tools.peers import OPENINGS_DIR, ROOT, have, install_hint, peer_path
 
-VARIANTS = ("gothic", "capablanca")
+VARIANTS = ("gothic", "capablanca", "embassy", "janus")  # caparandom plays cutechess-cli's random arrays
 DEFAULT_WORKERS = 4
 
 

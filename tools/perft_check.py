@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Differential perft: Keldra against Fairy-Stockfish on positions from seeded random playouts.
 
-    python3 tools/perft_check.py --seed 7 [--positions 300] [--depth 3]
+    python3 tools/perft_check.py --seed 7 [--positions 300] [--depth 3] [--variant embassy]
 
 Each position is reached by a random playout from the start position: uniformly random
 moves, or moves weighted towards captures and checks, or towards pawn pushes and
@@ -9,7 +9,9 @@ promotions; the weighted playouts may stop early where a castling, an en passant
 a promotion or a check is at hand. The position is then given to Keldra either as the
 FEN that Fairy-Stockfish prints (cut to four fields) or by typing the playout's moves
 after "new"; the FEN Keldra then prints must match. The positions of
-tests/perft_test.cpp are checked as well. Both engines count perft to the chosen depth; on
+tests/perft_test.cpp are checked as well (gothic only). With --variant other than gothic Keldra
+is driven in its UCI mode ("position", "go perft", "d") and both engines play that variant;
+caparandom playouts start from random arrays, one per position. Both engines count perft to the chosen depth; on
 a disagreement the per-move subtotals lead, one ply at a time, to the first move whose
 count differs, down to depth 1, where the two move lists are printed.
 
@@ -23,11 +25,12 @@ import sys
 import time
 
 from keldra_tools.console_client import ConsoleClient
+from keldra_tools.fen import RANDOM_ARRAY_VARIANTS, START_FENS, random_array
 from keldra_tools.peers import KELDRA, peer_path
 from keldra_tools.perft_compare import Position, check_position, table_fens
 from keldra_tools.playouts import playout
 from keldra_tools.process import EngineFault
-from keldra_tools.uci_client import FairyStockfish
+from keldra_tools.uci_client import FairyStockfish, KeldraUci
 
 
 def main():
@@ -40,8 +43,15 @@ def main():
     ap.add_argument("--no-table", action="store_true", help="skip the positions of the fixed table")
     ap.add_argument("--keldra", default=KELDRA)
     ap.add_argument("--fairy", default=peer_path("fairy-stockfish"))
+    ap.add_argument("--variant", default="gothic", choices=sorted(START_FENS))
     ap.add_argument("--verbose", action="store_true", help="print every position")
     args = ap.parse_args()
+
+    def start_engines():
+        """Keldra (its console for gothic, else its UCI mode) and Fairy-Stockfish, in the variant."""
+        if args.variant == "gothic":
+            return ConsoleClient(args.keldra), FairyStockfish(args.fairy)
+        return KeldraUci(args.keldra, args.variant), FairyStockfish(args.fairy, args.variant)
 
     def out(line):
         """Prints a line at once."""
@@ -49,10 +59,9 @@ def main():
 
     started = time.monotonic()
     rng = random.Random(args.seed)
-    keldra = ConsoleClient(args.keldra)
-    fairy = FairyStockfish(args.fairy)
+    keldra, fairy = start_engines()
     positions = []
-    if not args.no_table:
+    if not args.no_table and args.variant == "gothic":
         positions += [Position(f"table {i + 1}", fen) for i, fen in enumerate(table_fens())]
     tally = collections.Counter()
     checked = nodes = mismatches = 0
@@ -66,11 +75,13 @@ def main():
                 plies = rng.randint(args.max_plies // 4, args.max_plies * 3 // 2)
             else:
                 plies = rng.randint(0, args.max_plies)
-            moves = playout(fairy, rng, plies, style)
-            positions.append(Position(f"playout {i + 1} ({style}, {len(moves)} plies)", None, moves))
+            start = random_array(rng) if args.variant in RANDOM_ARRAY_VARIANTS else None
+            moves = playout(fairy, rng, plies, style, start)
+            positions.append(Position(f"playout {i + 1} ({style}, {len(moves)} plies)", start, moves))
         for i, pos in enumerate(positions):
-            # Table positions go in by FEN only; playouts alternate between FEN and typed moves.
-            by_fen = pos.fen is not None or i % 2 == 0
+            # Table positions go in by FEN only; playouts alternate between FEN and typed moves
+            # (after the FEN of their random array, if any).
+            by_fen = not pos.moves or i % 2 == 0
             try:
                 agreed, n = check_position(keldra, fairy, pos, by_fen, args.depth, out, tally)
             except EngineFault as e:
@@ -79,8 +90,7 @@ def main():
                 # Go on with fresh engines, so that one crash does not hide later results.
                 keldra.close()
                 fairy.close()
-                keldra = ConsoleClient(args.keldra)
-                fairy = FairyStockfish(args.fairy)
+                keldra, fairy = start_engines()
                 agreed, n = False, 0
             checked += 1
             nodes += n
@@ -96,7 +106,7 @@ def main():
         fairy.close()
 
     elapsed = time.monotonic() - started
-    out(f"seed {args.seed}, depth {args.depth}: {checked} positions checked "
+    out(f"{args.variant}, seed {args.seed}, depth {args.depth}: {checked} positions checked "
         f"({fed_by_fen} by FEN, {fed_by_moves} by typed moves), "
         f"{nodes} nodes compared, {mismatches} mismatches, {elapsed:.1f} s")
     out("positions with: " + ", ".join(f"{k} {tally[k]}" for k in (

@@ -13,6 +13,7 @@
 #include "common/search_limits.h"
 #include "front/uci_input.h"
 #include "front/uci_output.h"
+#include "front/uci_position.h"
 #include "rules/notation.h"
 
 namespace uci_mode {
@@ -55,7 +56,7 @@ public:
         const std::lock_guard<std::mutex> whole(line_mutex);
         std::fprintf(protocol_out, "info depth %d score %s time %d nodes %llu nps %llu hashfull %d pv", r.depth, score,
                      r.time_ms, counted, nps, hashfull_since_sample());
-        for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", move_to_text(r.pv[i]));
+        for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", uci_move_text(r.pv[i]));
         end_line();
     }
     bool poll() override {

@@ -51,10 +51,10 @@ void answer_go(answer a) {
         send("bestmove 0000");
     } else if (ponder_option && a.ponder != NULL_MOVE) {
         char best[8];
-        std::snprintf(best, sizeof best, "%s", move_to_text(a.best));
-        send("bestmove %s ponder %s", best, move_to_text(a.ponder));
+        std::snprintf(best, sizeof best, "%s", uci_move_text(a.best));
+        send("bestmove %s ponder %s", best, uci_move_text(a.ponder));
     } else {
-        send("bestmove %s", move_to_text(a.best));
+        send("bestmove %s", uci_move_text(a.best));
     }
 }
 
@@ -77,7 +77,7 @@ answer find_answer(int received_ms) {
     prepare_table();
     const move from_book = book_answer(running);
     if (from_book != NULL_MOVE) {
-        send("info string book move %s", move_to_text(from_book));
+        send("info string book move %s", uci_move_text(from_book));
         return {from_book, NULL_MOVE};
     }
     return search_for_move(ms_since(received_ms));

@@ -5,11 +5,13 @@
 
 #include "classic/eval.h"
 #include "classic/perft.h"
+#include "front/uci_position.h"
 #include "play/accumulator.h"
 #include "play/eval_weights.h"
 #include "play/evaluate.h"
 #include "play/network_store.h"
 #include "rules/attacks.h"
+#include "rules/chars.h"
 #include "rules/fen.h"
 #include "rules/game_position.h"
 #include "rules/geometry.h"
@@ -17,6 +19,7 @@
 #include "rules/movegen.h"
 #include "rules/notation.h"
 #include "rules/position.h"
+#include "rules/variant_rules.h"
 
 namespace {
 
@@ -52,7 +55,8 @@ void print_board_and_fen(std::FILE* out) {
         std::fputs(" |", out);
         for (int f = 0; f < FILES; ++f) {
             const int s = row * FILES + f;
-            std::fprintf(out, " %c |", color[s] == EMPTY ? ' ' : piece_char(color[s], piece[s]));
+            const char letter = variant_piece_letter(game_position.variant, piece[s]);
+            std::fprintf(out, " %c |", color[s] == EMPTY ? ' ' : color[s] == LIGHT ? letter : to_lower(letter));
         }
         std::fprintf(out, " %d\n", RANKS - row);
         print_rank_border(out);
@@ -103,7 +107,7 @@ void print_perft(std::FILE* out, int depth) {
         if (!makemove(game_position, m)) continue;
         const uint64_t n = perft(depth - 1, PERFT_PLAIN, 0);
         takeback(game_position);
-        std::fprintf(out, "%s: %" PRIu64 "\n", move_to_text(m), n);
+        std::fprintf(out, "%s: %" PRIu64 "\n", uci_move_text(m), n);
         total += n;
     }
     move_top = first;

@@ -29,7 +29,7 @@ constexpr auto VARIANT_NAMES = [] {
 // The options, in the order the handshake announces them.
 constexpr uci_option OPTIONS[] = {
     {"UCI_Variant", option_type::combo, &current_variant, 0, 0, 0, VARIANT_NAMES, set_variant_start,
-     "the variant: its start position (`position startpos`) and books"},
+     "the variant: its start position (`position startpos`), castling and pieces (see the table of variants), and books"},
     {"Hash", option_type::spin, &hash_mib, DEFAULT_HASH_MIB, MIN_HASH_MIB, MAX_HASH_MIB, {}, nullptr,
      "MiB of the transposition table: the largest power of two of entries that fits, made at the next "
      "`isready` or `go`; more than half of the machine's memory is refused"},

@@ -11,6 +11,7 @@
 #include "front/uci_input.h"
 #include "front/uci_output.h"
 #include "front/uci_ponder_reply.h"
+#include "front/uci_position.h"
 #include "front/uci_skill.h"
 #include "play/mate_search.h"
 #include "play/search.h"
@@ -77,12 +78,12 @@ public:
                      "info depth %d seldepth %d multipv %d score %s%s nodes %llu nps %llu hashfull %d time %d pv",
                      r.depth, r.sel_depth, r.multipv, score, kind, static_cast<unsigned long long>(r.nodes), nps,
                      r.hashfull, r.time_ms);
-        for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", move_to_text(r.pv[i]));
+        for (int i = 0; i < r.pv_length; ++i) std::fprintf(protocol_out, " %s", uci_move_text(r.pv[i]));
         end_line();
     }
     // The root move being searched.
     void current_move(int depth, move m, int number) override {
-        send("info depth %d currmove %s currmovenumber %d", depth, move_to_text(m), number);
+        send("info depth %d currmove %s currmovenumber %d", depth, uci_move_text(m), number);
     }
     bool poll() override { return input_ends_search(); }
 

@@ -27,6 +27,7 @@ constexpr int HALFMOVE_FIELD = 4;
 constexpr int MAX_FEN_FIELDS = 6;
 constexpr int MIN_FEN_FIELDS = 2;
 constexpr int LONGEST_HALFMOVE_CLOCK = 10000;
+constexpr size_t CASTLING_FIELD_LENGTH = 4;
 
 // The position that was set up last without a fault: its FEN, half-move clock and moves.
 char good_fen[FEN_TEXT_SIZE];
@@ -39,12 +40,11 @@ struct fen_board {
     char square[SQUARES];
 };
 
-// The piece kind of a FEN letter of either case, or EMPTY.
-int kind_of_letter(char letter) {
-    for (int k = PAWN; k <= KING; ++k)
-        if (to_lower(piece_letters[k]) == to_lower(letter)) return k;
-    return EMPTY;
-}
+// The rules of the variant played now.
+const variant_rules& current_rules() { return VARIANTS[current_variant].rules; }
+
+// The piece kind of a FEN letter of either case in the current variant, or EMPTY.
+int kind_of_letter(char letter) { return variant_piece_kind(current_rules(), to_lower(letter)); }
 
 // Reads the board field into b; nullptr when it is sound, else what is wrong.
 const char* read_board(const char* field, fen_board& b) {
@@ -76,8 +76,19 @@ const char* read_board(const char* field, fen_board& b) {
     return nullptr;
 }
 
+// The castling field of a random array, kept as it is for set-up to read (it finds the rooks).
+const char* read_random_castling(const char* field, char* out) {
+    if (std::strlen(field) > CASTLING_FIELD_LENGTH) return "a castling field of more than four letters";
+    for (const char* p = field; *p != '\0'; ++p)
+        if (to_lower(*p) != 'k' && to_lower(*p) != 'q' && (to_lower(*p) < 'a' || to_lower(*p) > 'j') && *p != '-')
+            return "an unknown castling letter";
+    std::strcpy(out, field);
+    return nullptr;
+}
+
 // The castling field in the order set-up reads (KQkq); file letters name the rook's file.
 const char* read_castling(const char* field, const fen_board& b, char* out) {
+    if (current_rules().castling.king_file == NO_FILE) return read_random_castling(field, out);
     int rights = 0;
     if (std::strcmp(field, "-") != 0) {
         for (const char* p = field; *p != '\0'; ++p) {
@@ -154,6 +165,7 @@ const char* check_fen(const char* const* fields, int count, char* fen, int& half
 
 // Sets up a checked FEN with its half-move clock, keeping the search's tables.
 void set_up(const char* fen, int halfmove_clock) {
+    game_position.variant = current_rules();
     setup_position(game_position, fen);
     fifty_count = halfmove_clock;
 }
@@ -175,7 +187,7 @@ void remember_good_position(const char* fen, int halfmove_clock) {
 // Whether a word is a move in coordinates: four characters, or five with a promotion letter.
 bool looks_like_move(const char* word) {
     const size_t n = std::strlen(word);
-    return n == 4 || (n == 5 && std::strchr("nbracq", to_lower(word[4])) != nullptr);
+    return n == 4 || (n == 5 && std::strchr("nbracqj", to_lower(word[4])) != nullptr);
 }
 
 // Refuses the command: the reason, with the last good position back on the board.
@@ -219,6 +231,9 @@ position_outcome set_up_from_words(const char* const* words, int count, char* wh
 }
 
 }  // namespace
+
+// The promotion letters are the variant's; castling is in the form its moves take.
+const char* uci_move_text(move m) { return move_to_text(current_rules(), m); }
 
 // A refusal for a bad position keeps what the board was; any other outcome says it anew.
 position_outcome set_position_from_words(const char* const* words, int count, char* why, int why_size) {

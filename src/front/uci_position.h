@@ -2,21 +2,33 @@
 // that either succeeds whole or leaves the last good position.
 #pragma once
 
-// The board's variants by the names interfaces use; they differ only in the start position.
+#include "rules/types.h"
+#include "rules/variant_rules.h"
+
+// The board's variants by the names interfaces use: their start positions and their rules
+// (castling, the archbishop's letter, the pieces in play).
 struct variant_rule {
     const char* name;
     const char* start_fen;
     bool has_book;  // the opening books hold lines of this variant
+    variant_rules rules;
 };
 
+// A board variant with whether the books hold its lines.
+constexpr variant_rule with_books(const board_variant& v, bool has_book) { return {v.name, v.start_fen, has_book, v.rules}; }
+
 constexpr variant_rule VARIANTS[] = {
-    {"gothic", "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -", true},
-    {"capablanca", "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -", false},
+    with_books(BOARD_VARIANTS[GOTHIC_VARIANT], true),      with_books(BOARD_VARIANTS[CAPABLANCA_VARIANT], false),
+    with_books(BOARD_VARIANTS[EMBASSY_VARIANT], false),    with_books(BOARD_VARIANTS[JANUS_VARIANT], false),
+    with_books(BOARD_VARIANTS[CAPARANDOM_VARIANT], false),
 };
 constexpr int VARIANT_COUNT = sizeof VARIANTS / sizeof VARIANTS[0];
 
 // The variant played now; set by the UCI_Variant option.
 extern int current_variant;
+
+// Coordinate text of a move as the current variant writes it.
+const char* uci_move_text(move m);
 
 // What "position" came to: set up, or refused (the last good position kept) because it was wrong or
 // because its moves do not fit into the game record.

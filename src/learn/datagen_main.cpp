@@ -10,22 +10,36 @@
 #include "learn/command_line.h"
 #include "learn/data_format.h"
 #include "learn/random.h"
+#include "learn/random_array.h"
 #include "learn/self_play.h"
 #include "play/evaluator.h"
 #include "play/network_store.h"
+#include "rules/fen.h"
 #include "rules/keys.h"
+#include "rules/variant_rules.h"
 
 namespace {
 
 constexpr const char* USAGE =
     "usage: keldra-datagen --out FILE [--seed S] [--shard K] [--games N] [--nodes M]\n"
-    "                      [--eval classic|learned|network] [--network FILE] [--variant both|gothic|capablanca]\n"
+    "                      [--eval classic|learned|network] [--network FILE]\n"
+    "                      [--variant both|all|gothic|capablanca|embassy|janus|caparandom]\n"
     "Plays N self-play games (default 100) of the playing search at M nodes per move (default 5000)\n"
     "and writes the quiet end of each move's principal variation with the game's result to FILE.\n"
     "--eval network evaluates with the network file FILE.\n"
     "Games of a shard are numbered from 0; with --variant both (the default) the even ones start\n"
-    "from the gothic arrangement, the odd ones from the capablanca one.\n";
+    "from the gothic arrangement, the odd ones from the capablanca one; with --variant all game n\n"
+    "plays variant n mod 5 in the order above. Caparandom games start from random arrays.\n";
 constexpr int PROGRESS_SECONDS = 30;
+constexpr const char* BOTH_VARIANTS = "both";
+constexpr const char* ALL_VARIANTS = "all";
+
+// The index of a variant's name among the board's variants, or -1.
+int variant_named(const char* name) {
+    for (int v = 0; v < BOARD_VARIANT_COUNT; ++v)
+        if (std::strcmp(BOARD_VARIANTS[v].name, name) == 0) return v;
+    return -1;
+}
 
 struct run_settings {
     learn::data_provenance provenance;
@@ -41,7 +55,7 @@ bool read_settings(learn::command_line& line, run_settings& s) {
     p.games = static_cast<int>(line.number("games", 100, 1));
     p.nodes = line.number("nodes", 5000, 1);
     const std::string eval = line.text("eval", "learned");
-    const std::string variant = line.text("variant", "both");
+    const std::string variant = line.text("variant", BOTH_VARIANTS);
     const std::string network = line.text("network", "");
     s.out = line.text("out", "");
     s.game.nodes = p.nodes;
@@ -53,8 +67,8 @@ bool read_settings(learn::command_line& line, run_settings& s) {
                         : eval != "classic" && eval != "learned" && eval != "network"
                             ? "--eval is classic, learned or network"
                         : (eval == "network") != !network.empty() ? "--network FILE goes with --eval network"
-                        : variant != "both" && variant != "gothic" && variant != "capablanca"
-                            ? "--variant is both, gothic or capablanca"
+                        : variant != BOTH_VARIANTS && variant != ALL_VARIANTS && variant_named(variant.c_str()) < 0
+                            ? "--variant is both, all, gothic, capablanca, embassy, janus or caparandom"
                             : nullptr;
     if (fault != nullptr) {
         std::fprintf(stderr, "keldra-datagen: %s\n%s", fault, USAGE);
@@ -71,11 +85,20 @@ bool read_settings(learn::command_line& line, run_settings& s) {
     return true;
 }
 
-// The start arrangement of game `number`.
-const char* start_of_game(const char* variant, int number) {
-    if (std::strcmp(variant, "gothic") == 0) return learn::GOTHIC_START_FEN;
-    if (std::strcmp(variant, "capablanca") == 0) return learn::CAPABLANCA_START_FEN;
-    return number % 2 == 0 ? learn::GOTHIC_START_FEN : learn::CAPABLANCA_START_FEN;
+// The variant of game `number` under the --variant setting.
+const board_variant& variant_of_game(const char* setting, int number) {
+    if (std::strcmp(setting, ALL_VARIANTS) == 0) return BOARD_VARIANTS[number % BOARD_VARIANT_COUNT];
+    if (std::strcmp(setting, BOTH_VARIANTS) == 0)
+        return BOARD_VARIANTS[number % 2 == 0 ? GOTHIC_VARIANT : CAPABLANCA_VARIANT];
+    return BOARD_VARIANTS[variant_named(setting)];
+}
+
+// The start of a game in its variant: the variant's start position, or a random array.
+void start_of_game(const board_variant& variant, learn::random_source& random, char* fen) {
+    if (variant.rules.castling.king_file == NO_FILE)
+        learn::random_array_fen(random, fen, FEN_TEXT_SIZE);
+    else
+        std::snprintf(fen, FEN_TEXT_SIZE, "%s", variant.start_fen);
 }
 
 // What the shard's games came to, for the log.
@@ -139,7 +162,10 @@ bool run_shard(const run_settings& s, std::FILE* out) {
     double last_report = 0;
     for (int g = 0; g < s.provenance.games; ++g) {
         learn::random_source random(learn::game_seed(s.provenance.seed, s.provenance.shard, static_cast<uint64_t>(g)));
-        engine.play_game(s.game, start_of_game(s.provenance.variant, g), random, game);
+        const board_variant& variant = variant_of_game(s.provenance.variant, g);
+        char start_fen[FEN_TEXT_SIZE];
+        start_of_game(variant, random, start_fen);
+        engine.play_game(s.game, start_fen, random, game, variant.rules);
         if (!write_game(out, game)) return false;
         t.add(game);
         const double seconds = seconds_since(start);

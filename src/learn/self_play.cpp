@@ -112,7 +112,7 @@ bool quiet_end_of_line(const move* line, int length, char* fen) {
     int made = 0;
     while (made < length && makemove(game_position, line[made])) ++made;
     const bool quiet = !side_to_move_in_check(game_position) && !has_winning_capture();
-    if (quiet) write_fen(game_position, fen, FEN_TEXT_SIZE);
+    if (quiet) write_fen_as(game_position, SAMPLE_NOTATION, fen, FEN_TEXT_SIZE);
     while (made-- > 0) takeback(game_position);
     return quiet;
 }
@@ -136,7 +136,7 @@ self_play_engine::~self_play_engine() {
 // Draws openings until the first search finds one near level, then searches every move, keeping
 // the quiet ends of the lines, until the game ends.
 void self_play_engine::play_game(const game_settings& settings, const char* start_fen, random_source& random,
-                                 played_game& out) {
+                                 played_game& out, const variant_rules& rules) {
     out.positions.clear();
     out.openings_drawn = 0;
     worker_->evaluation = settings.evaluation;
@@ -147,6 +147,7 @@ void self_play_engine::play_game(const game_settings& settings, const char* star
     bool first_search = true;
     for (;;) {
         if (first_search) {
+            game_position.variant = rules;
             setup_position(game_position, start_fen);
             ++out.openings_drawn;
             const int plies = random.between(settings.opening_min_plies, settings.opening_max_plies);

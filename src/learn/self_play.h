@@ -11,11 +11,16 @@
 #include "play/table.h"
 #include "play/worker.h"
 #include "rules/fen.h"
+#include "rules/variant_rules.h"
 
 namespace learn {
 
 constexpr const char* GOTHIC_START_FEN = START_FEN;
 constexpr const char* CAPABLANCA_START_FEN = "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -";
+
+// The notation of the samples' FEN text, whatever the variant: every reader of the data sets up
+// positions by it (the archbishop as A, castling rights as KQkq, which no evaluation reads).
+inline constexpr variant_rules SAMPLE_NOTATION = GOTHIC_RULES;
 
 struct game_settings {
     uint64_t nodes = 5000;  // per move
@@ -65,9 +70,10 @@ public:
     self_play_engine(const self_play_engine&) = delete;
     self_play_engine& operator=(const self_play_engine&) = delete;
 
-    // Plays one game from `start_fen` with openings drawn from `random`; the position afterwards is
-    // the game's last.
-    void play_game(const game_settings& settings, const char* start_fen, random_source& random, played_game& out);
+    // Plays one game from `start_fen` under the variant's rules with openings drawn from `random`;
+    // the position afterwards is the game's last.
+    void play_game(const game_settings& settings, const char* start_fen, random_source& random, played_game& out,
+                   const variant_rules& rules = GOTHIC_RULES);
 
 private:
     play::worker* worker_;

@@ -29,6 +29,14 @@ move_changes last_move_changes(const position& pos) {
     const int bits = move_bits(h.m);
     const int mover = h.mover;
     move_changes c{};
+    if (bits & MOVE_CASTLE) {
+        const castling_rule* r = castling_rule_for(pos.castling, to);
+        note(c.removed, c.removed_count, r->king_from, mover, KING);
+        note(c.added, c.added_count, r->king_to, mover, KING);
+        note(c.removed, c.removed_count, r->rook_from, mover, ROOK);
+        note(c.added, c.added_count, r->rook_to, mover, ROOK);
+        return c;
+    }
     const int placed = pos.piece[to];
     note(c.removed, c.removed_count, from, mover, (bits & MOVE_PROMOTE) ? PAWN : placed);
     note(c.added, c.added_count, to, mover, placed);
@@ -36,11 +44,6 @@ move_changes last_move_changes(const position& pos) {
         note(c.removed, c.removed_count, captured_square(to, bits, mover), mover ^ 1, PAWN);
     else if (h.captured != EMPTY)
         note(c.removed, c.removed_count, to, mover ^ 1, h.captured);
-    if (bits & MOVE_CASTLE) {
-        const castling_rule* r = castling_rule_for(to);
-        note(c.removed, c.removed_count, r->rook_from, mover, ROOK);
-        note(c.added, c.added_count, r->rook_to, mover, ROOK);
-    }
     return c;
 }
 

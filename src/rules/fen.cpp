@@ -20,13 +20,6 @@ inline const char* skip_blanks(const char* p) {
     return p;
 }
 
-// Piece code of a lower-case FEN letter, or EMPTY.
-int piece_of_letter(char lower) {
-    for (int p = PAWN; p <= KING; ++p)
-        if (to_lower(piece_letters[p]) == lower) return p;
-    return EMPTY;
-}
-
 // Walks the board field, handing each letter with its file x and rank index y to `visit`, whether
 // or not they lie on the board; returns the position after the field.
 template <typename Visit>
@@ -59,8 +52,44 @@ const char* read_board_field(position& pos, const char* p) {
     return walk_board_field(p, [&pos](char letter, int x, int y) { place_fen_piece(pos, letter, x, y); });
 }
 
-// Reads the castling field into castle_rights.
+// The square of the rook that a castling letter of side c names in a random array: a file letter,
+// or K / Q for the outermost rook on that side of the king; NO_SQUARE when there is none.
+int castling_rook_square(const position& pos, int c, char lower, int king) {
+    const int first = king - square_col[king];
+    if (lower == 'k' || lower == 'q') {
+        const int step = lower == 'k' ? -1 : 1;
+        for (int s = lower == 'k' ? first + LAST_FILE : first; s != king; s += step)
+            if (is_piece(pos, s, c, ROOK)) return s;
+        return NO_SQUARE;
+    }
+    const int s = first + (lower - 'a');
+    return lower >= 'a' && lower <= 'j' && s != king && is_piece(pos, s, c, ROOK) ? s : NO_SQUARE;
+}
+
+// Reads the castling field of a random array: Shredder-FEN rook files or X-FEN KQkq, in any order.
+// A right is kept when its king stands on its first rank with the named rook beside it there; the
+// rule of each comes from those squares.
+const char* read_random_castling_field(position& pos, const char* p) {
+    pos.castle_rights = 0;
+    pos.castling = no_castling();
+    for (; *p != '\0' && !is_blank(*p); ++p) {
+        if (*p == '-') continue;
+        const int c = (*p >= 'A' && *p <= 'Z') ? LIGHT : DARK;
+        const int king = pos.king_square[c];
+        if (king == NO_SQUARE || square_row[king] != (c == LIGHT ? RANKS - 1 : 0)) continue;
+        const int rook = castling_rook_square(pos, c, to_lower(*p), king);
+        if (rook == NO_SQUARE) continue;
+        const int index = c * CASTLING_RULES_PER_SIDE + (rook > king ? KING_SIDE : QUEEN_SIDE);
+        add_castling_rule(pos.castling, pos.variant.castling, index, king, rook);
+        pos.castle_rights |= 1 << index;
+    }
+    return p;
+}
+
+// Reads the castling field into castle_rights: KQkq for the variant's fixed array.
 const char* read_castling_field(position& pos, const char* p) {
+    if (pos.variant.castling.king_file == NO_FILE) return read_random_castling_field(pos, p);
+    pos.castling = fixed_castling(pos.variant.castling);
     pos.castle_rights = 0;
     if (*p == '-') return p + 1;
     constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
@@ -97,6 +126,9 @@ void clear_missing_kings(position& pos) {
         if (pos.piecelist[c][KING].count == 0) pos.king_square[c] = NO_SQUARE;
 }
 
+// The Shredder-FEN letter of a castling rook's file, upper case for light.
+char castling_file_letter(int rook, int c) { return static_cast<char>((c == LIGHT ? 'A' : 'a') + square_col[rook]); }
+
 }  // namespace
 
 // Sets the side to move (and the other side); nothing else changes.
@@ -119,7 +151,7 @@ void place_fen_piece(position& pos, char letter, int x, int y) {
     const int square = x + FILES * (RANKS - 1 - y);
     const int c = (letter >= 'A' && letter <= 'Z') ? LIGHT : DARK;
     const char lower = to_lower(letter);
-    const int p = piece_of_letter(lower);
+    const int p = variant_piece_kind(pos.variant, lower);
     if (p == EMPTY) {
         std::printf("piece %c is not known", lower);
         return;
@@ -173,7 +205,10 @@ void setup_position(position& pos, const char* text) {
 }
 
 // Writes the position's four FEN fields into buf (at least FEN_TEXT_SIZE bytes).
-void write_fen(const position& pos, char* buf, size_t size) {
+void write_fen(const position& pos, char* buf, size_t size) { write_fen_as(pos, pos.variant, buf, size); }
+
+// Writes the four FEN fields with the piece letters and castling letters of `notation`.
+void write_fen_as(const position& pos, const variant_rules& notation, char* buf, size_t size) {
     size_t n = 0;
     auto put = [&](char c) {
         if (n + 1 < size) buf[n++] = c;
@@ -189,7 +224,7 @@ void write_fen(const position& pos, char* buf, size_t size) {
         } else {
             if (empty) put_count(empty);
             empty = 0;
-            const char letter = piece_letters[pos.piece[s]];
+            const char letter = variant_piece_letter(notation, pos.piece[s]);
             put(pos.color[s] == LIGHT ? letter : to_lower(letter));
         }
         if (s % FILES == FILES - 1) {
@@ -203,8 +238,13 @@ void write_fen(const position& pos, char* buf, size_t size) {
     put(' ');
     if ((pos.castle_rights & 15) == 0) put('-');
     constexpr char letters[4] = {'K', 'Q', 'k', 'q'};
-    for (int i = 0; i < 4; ++i)
-        if (pos.castle_rights & (1 << i)) put(letters[i]);
+    for (int i = 0; i < CASTLING_RULES; ++i) {
+        if (!(pos.castle_rights & (1 << i))) continue;
+        if (notation.castling.king_file == NO_FILE)
+            put(castling_file_letter(pos.castling.rules[i].rook_from, i / CASTLING_RULES_PER_SIDE));
+        else
+            put(letters[i]);
+    }
     put(' ');
     if (pos.ep_square == NO_SQUARE) {
         put('-');
@@ -220,7 +260,7 @@ void count_fen_pieces(const char* text, int counts[2][PIECE_KINDS]) {
     for (int c = LIGHT; c <= DARK; ++c)
         for (int k = 0; k < PIECE_KINDS; ++k) counts[c][k] = 0;
     walk_board_field(text, [&](char letter, int x, int y) {
-        const int p = piece_of_letter(to_lower(letter));
+        const int p = variant_piece_kind(GOTHIC_RULES, to_lower(letter));
         if (x < 0 || x >= FILES || y < 0 || y >= RANKS || p == EMPTY) return;
         ++counts[(letter >= 'A' && letter <= 'Z') ? LIGHT : DARK][p];
     });

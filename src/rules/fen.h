@@ -15,6 +15,8 @@ constexpr int FEN_TEXT_SIZE = 128;
 void setup_position(position& pos, const char* text);
 // Writes the position's four FEN fields, as "getfen" prints them, into buf.
 void write_fen(const position& pos, char* buf, size_t size);
+// The same with the piece and castling letters of another variant's notation.
+void write_fen_as(const position& pos, const variant_rules& notation, char* buf, size_t size);
 void getfen(const position& pos);
 void set_side(position& pos, int s);
 void place_fen_piece(position& pos, char letter, int x, int y);

@@ -54,11 +54,13 @@ template <class S>
     e.score = S::capture(e.m);
 }
 
-// Appends the six promotions of a pawn move, skipping a kind whose piece list is full.
+// Appends the promotions of a pawn move, skipping a kind whose piece list is full or that the
+// variant lacks.
 template <class S>
 inline void push_promotions(position& pos, int from, int to, int bits) {
     for (int p = KNIGHT; p <= QUEEN; ++p) {
         if (pos.piecelist[pos.side][p].count >= PIECELIST_SLOTS) continue;
+        if (p == CHANCELLOR && !pos.variant.has_chancellor) continue;
         move_entry& e = pos.move_stack[pos.move_top++];
         e.m = make_move_value(from, to, p, bits | MOVE_PROMOTE);
         e.score = S::promotion(p);
@@ -161,9 +163,9 @@ inline void gen_piece(position& pos, int s) {
 // The castling candidate of one rule, when the right is held and king and rook stand at home.
 template <class S>
 inline void gen_castle(position& pos, const castling_rule& r) {
-    if (!(pos.castle_rights & r.right) || pos.color[r.king_to] != EMPTY) return;
+    if (!(pos.castle_rights & r.right) || (pos.occupied & r.landing) != 0) return;
     if (!is_piece(pos, r.king_from, pos.side, KING) || !is_piece(pos, r.rook_from, pos.side, ROOK)) return;
-    push_one<S>(pos, r.king_from, r.king_to, 0, MOVE_CASTLE);
+    push_one<S>(pos, r.king_from, r.move_to, 0, MOVE_CASTLE);
 }
 
 // En passant captures onto ep_square, when it is a real en passant square for the side to move.
@@ -265,7 +267,7 @@ inline void all_moves(position& pos) {
             case KING: gen_piece<S, KING>(pos, s); break;
         }
     }
-    const castling_rule* own_rules = &castling_rules[pos.side * CASTLING_RULES_PER_SIDE];
+    const castling_rule* own_rules = &pos.castling.rules[pos.side * CASTLING_RULES_PER_SIDE];
     for (int i = 0; i < CASTLING_RULES_PER_SIDE; ++i) gen_castle<S>(pos, own_rules[i]);
     gen_en_passant<S>(pos);
 }
@@ -315,7 +317,7 @@ inline void quiet_moves(position& pos) {
             case KING: gen_quiet_piece<S, KING>(pos, s); break;
         }
     }
-    const castling_rule* own_rules = &castling_rules[pos.side * CASTLING_RULES_PER_SIDE];
+    const castling_rule* own_rules = &pos.castling.rules[pos.side * CASTLING_RULES_PER_SIDE];
     for (int i = 0; i < CASTLING_RULES_PER_SIDE; ++i) gen_castle<S>(pos, own_rules[i]);
 }
 

@@ -1,5 +1,5 @@
 // Board geometry and the fixed move rules as constant tables: the mailbox, the directions of every
-// piece kind, the lines between squares, and the castling squares and rights.
+// piece kind, the lines between squares, and the castling rights' bits (rules/castling.h has the rules).
 #pragma once
 
 #include <array>
@@ -100,48 +100,8 @@ constexpr int CASTLE_LIGHT_QUEEN = 2;
 constexpr int CASTLE_DARK_KING = 4;
 constexpr int CASTLE_DARK_QUEEN = 8;
 
-// Named squares used by castling and the rights mask.
+// Named squares of the corners and the first ranks.
 constexpr int SQ_A8 = 0, SQ_B8 = 1, SQ_C8 = 2, SQ_D8 = 3, SQ_E8 = 4, SQ_F8 = 5, SQ_G8 = 6, SQ_H8 = 7, SQ_I8 = 8,
               SQ_J8 = 9;
 constexpr int SQ_A1 = 70, SQ_B1 = 71, SQ_C1 = 72, SQ_D1 = 73, SQ_E1 = 74, SQ_F1 = 75, SQ_G1 = 76, SQ_H1 = 77,
               SQ_I1 = 78, SQ_J1 = 79;
-
-// Every move does castle_rights &= mask[from] & mask[to].
-inline constexpr std::array<int, SQUARES> castle_rights_mask = [] {
-    std::array<int, SQUARES> t{};
-    for (int s = 0; s < SQUARES; ++s) t[s] = 15;
-    t[SQ_A8] = 7;
-    t[SQ_F8] = 3;
-    t[SQ_J8] = 11;
-    t[SQ_A1] = 13;
-    t[SQ_F1] = 12;
-    t[SQ_J1] = 14;
-    return t;
-}();
-
-// The castling moves: king and rook squares, squares that must be empty and the king's path.
-struct castling_rule {
-    int right;
-    int king_from;
-    int king_to;
-    int rook_from;
-    int rook_to;
-    int empty[4];
-    int empty_count;
-    int path[3];
-};
-constexpr castling_rule castling_rules[4] = {
-    {CASTLE_LIGHT_KING, SQ_F1, SQ_I1, SQ_J1, SQ_H1, {SQ_G1, SQ_H1, SQ_I1, 0}, 3, {SQ_G1, SQ_H1, SQ_I1}},
-    {CASTLE_LIGHT_QUEEN, SQ_F1, SQ_C1, SQ_A1, SQ_D1, {SQ_E1, SQ_D1, SQ_C1, SQ_B1}, 4, {SQ_E1, SQ_D1, SQ_C1}},
-    {CASTLE_DARK_KING, SQ_F8, SQ_I8, SQ_J8, SQ_H8, {SQ_G8, SQ_H8, SQ_I8, 0}, 3, {SQ_G8, SQ_H8, SQ_I8}},
-    {CASTLE_DARK_QUEEN, SQ_F8, SQ_C8, SQ_A8, SQ_D8, {SQ_E8, SQ_D8, SQ_C8, SQ_B8}, 4, {SQ_E8, SQ_D8, SQ_C8}},
-};
-// The two rules of each side, king side first.
-constexpr int CASTLING_RULES_PER_SIDE = 2;
-
-// The castling rule whose king destination is `to`, or nullptr.
-constexpr const castling_rule* castling_rule_for(int to) {
-    for (const castling_rule& r : castling_rules)
-        if (r.king_to == to) return &r;
-    return nullptr;
-}

@@ -54,10 +54,9 @@ inline void pass_turn(position& pos) {
 // Whether the king may castle by rule r: not in check, the squares between empty, its path not attacked.
 inline bool castling_allowed(const position& pos, const castling_rule& r) {
     if (is_attacked(pos, pos.king_square[pos.side], pos.other_side)) return false;
-    for (int i = 0; i < r.empty_count; ++i)
-        if (pos.color[r.empty[i]] != EMPTY) return false;
-    for (int sq : r.path)
-        if (is_attacked(pos, sq, pos.other_side)) return false;
+    if ((pos.occupied & r.must_be_empty) != 0) return false;
+    for (square_set path = r.must_be_safe & ~square_bit(r.king_from); path != 0; path &= path - 1)
+        if (is_attacked(pos, lowest_square(path), pos.other_side)) return false;
     return true;
 }
 
@@ -92,16 +91,33 @@ inline void record_move_fields(const position& pos, history_record& h, int bits,
     }
 }
 
-// Moves the castling rook of rule r from its corner to its square beside the king.
-inline void move_castling_rook(position& pos, const castling_rule& r) {
-    const int from = r.rook_from;
-    const int to = r.rook_to;
-    pos.color[to] = pos.color[from];
-    pos.piece[to] = pos.piece[from];
-    piecelist_move(pos, from, to, pos.side, ROOK);
-    pos.dynhash ^= piece_key(to, ROOK, pos.side) ^ piece_key(from, ROOK, pos.side);
-    pos.color[from] = EMPTY;
-    pos.piece[from] = EMPTY;
+// Lifts king and rook of side c off their squares and puts them on the others, each keeping its
+// piece-list slot: castling, and its take-back with the squares swapped. King and rook may stand on
+// each other's targets, or the king on its own.
+inline void shift_castling_pieces(position& pos, int c, int king_from, int king_to, int rook_from, int rook_to) {
+    const int king_slot = pos.board2pl[king_from];
+    const int rook_slot = pos.board2pl[rook_from];
+    for (int s : {king_from, rook_from}) {
+        pos.color[s] = EMPTY;
+        pos.piece[s] = EMPTY;
+        pos.board2pl[s] = -1;
+    }
+    pos.color[king_to] = pos.color[rook_to] = c;
+    pos.piece[king_to] = KING;
+    pos.piece[rook_to] = ROOK;
+    pos.board2pl[king_to] = king_slot;
+    pos.board2pl[rook_to] = rook_slot;
+    pos.piecelist[c][KING].squares[king_slot] = static_cast<int8_t>(king_to);
+    pos.piecelist[c][ROOK].squares[rook_slot] = static_cast<int8_t>(rook_to);
+    toggle_square_sets(pos, square_bit(king_from) ^ square_bit(king_to), c, KING);
+    toggle_square_sets(pos, square_bit(rook_from) ^ square_bit(rook_to), c, ROOK);
+    pos.king_square[c] = king_to;
+}
+
+// The keys of king and rook on their squares before and after castling by rule r.
+inline uint64_t castling_key_change(const castling_rule& r, int c) {
+    return piece_key(r.king_from, KING, c) ^ piece_key(r.king_to, KING, c) ^ piece_key(r.rook_from, ROOK, c) ^
+           piece_key(r.rook_to, ROOK, c);
 }
 
 // Clears the old en passant square and sets a new one after a double step that can be taken.
@@ -204,7 +220,7 @@ inline void put_back_mover(position& pos, int from, int to, int promote, int bit
         pos.piece[from] = pos.piece[to];
         piecelist_move(pos, to, from, pos.side, pos.piece[from]);
     }
-    if (pos.piece[to] == KING || (bits & MOVE_CASTLE)) pos.king_square[pos.side] = from;
+    if (pos.piece[to] == KING) pos.king_square[pos.side] = from;
 }
 
 // Empties `to`, or puts the captured piece back there.
@@ -220,20 +236,14 @@ inline void put_back_captured(position& pos, const history_record& h, int to, in
     }
 }
 
-// Moves the castling rook of the king's destination `to` back to its corner; an unknown one is fatal.
-inline void put_back_castling_rook(position& pos, int to) {
-    const castling_rule* r = castling_rule_for(to);
+// Puts king and rook back where the castling of the record's move found them; an unknown castling is fatal.
+inline void take_back_castling(position& pos, move m) {
+    const castling_rule* r = castling_rule_for(pos.castling, move_to(m));
     if (r == nullptr) {
         std::printf("castling error!\n");
         std::exit(1);
     }
-    const int home = r->rook_from;
-    const int now = r->rook_to;
-    pos.color[home] = pos.side;
-    pos.piece[home] = ROOK;
-    piecelist_move(pos, now, home, pos.side, ROOK);
-    pos.color[now] = EMPTY;
-    pos.piece[now] = EMPTY;
+    shift_castling_pieces(pos, pos.side, r->king_to, r->king_from, r->rook_to, r->rook_from);
 }
 
 // Puts the pawn captured en passant back.
@@ -264,6 +274,12 @@ uint64_t key_after_move(const position& pos, move m) {
     const int from = move_from(m);
     const int to = move_to(m);
     const int bits = move_bits(m);
+    if (bits & MOVE_CASTLE) {
+        const castling_rule* r = castling_rule_for(pos.castling, to);
+        uint64_t key = pos.dynhash ^ hash_side_key;
+        if (pos.ep_square != NO_SQUARE) key ^= hash_ep_keys[pos.ep_square];
+        return r != nullptr ? key ^ castling_key_change(*r, pos.side) : key;
+    }
     const int mover = pos.piece[from];
     uint64_t key = pos.dynhash ^ hash_side_key ^ piece_key(from, mover, pos.side);
     key ^= piece_key(to, (bits & MOVE_PROMOTE) ? move_promote(m) : mover, pos.side);
@@ -273,10 +289,6 @@ uint64_t key_after_move(const position& pos, move m) {
     if (bits & MOVE_PAWN2) {
         const int skipped = ep_capturable(pos, pos.side == LIGHT ? to + FILES : to - FILES);
         if (skipped != NO_SQUARE) key ^= hash_ep_keys[skipped];
-    }
-    if (bits & MOVE_CASTLE) {
-        const castling_rule* r = castling_rule_for(to);
-        if (r != nullptr) key ^= piece_key(r->rook_from, ROOK, pos.side) ^ piece_key(r->rook_to, ROOK, pos.side);
     }
     return key;
 }
@@ -300,6 +312,29 @@ void check_hook_move(const char*, move) {}
 // Debug hook called around makemove and takeback; does nothing.
 void check_hook(const char*) {}
 
+namespace {
+
+// Castles by the rule m names when it is allowed and leaves the king safe; returns 0 otherwise.
+int make_castling(position& pos, move m) {
+    const castling_rule* r = castling_rule_for(pos.castling, move_to(m));
+    if (r == nullptr || !castling_allowed(pos, *r)) return 0;
+    record_move_fields(pos, start_record(pos, m), MOVE_CASTLE, EMPTY, square_col[r->king_from],
+                       square_col[r->king_to]);
+    pos.castle_rights &= pos.castling.rights_kept[r->king_from] & pos.castling.rights_kept[r->rook_from];
+    update_ep_square(pos, MOVE_CASTLE, r->king_to);
+    ++pos.fifty_count;
+    shift_castling_pieces(pos, pos.side, r->king_from, r->king_to, r->rook_from, r->rook_to);
+    pos.dynhash ^= castling_key_change(*r, pos.side);
+    pass_turn(pos);
+    if (is_attacked(pos, pos.king_square[pos.other_side], pos.side)) {
+        takeback(pos);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
 // Plays m, updating every derived table; takes it back and returns 0 when it leaves the own king attacked.
 int makemove(position& pos, move m) {
     check_hook_move("voor makemove", m);
@@ -307,26 +342,24 @@ int makemove(position& pos, move m) {
     const int to = move_to(m);
     const int promote = move_promote(m);
     const int bits = move_bits(m);
-    const castling_rule* castle = (bits & MOVE_CASTLE) ? castling_rule_for(to) : nullptr;
-    if (castle && !castling_allowed(pos, *castle)) return 0;
+    if (bits & MOVE_CASTLE) return make_castling(pos, m);
 
     // A move that is not the king's and not en passant can only expose the king along a line
     // through its from-square, unless the king was in check already.
-    const bool full_test = castle || pos.piece[from] == KING || (bits & MOVE_EP) || side_to_move_in_check(pos);
+    const bool full_test = pos.piece[from] == KING || (bits & MOVE_EP) || side_to_move_in_check(pos);
 
     const int captured = pos.piece[to];
     const int file_from = square_col[from];
     const int file_to = square_col[to];
     record_move_fields(pos, start_record(pos, m), bits, captured, file_from, file_to);
 
-    if (castle) move_castling_rook(pos, *castle);
-    pos.castle_rights &= castle_rights_mask[from] & castle_rights_mask[to];
+    pos.castle_rights &= pos.castling.rights_kept[from] & pos.castling.rights_kept[to];
     update_ep_square(pos, bits, to);
     pos.fifty_count = (bits & (MOVE_CAPTURE | MOVE_PAWN)) ? 0 : pos.fifty_count + 1;
     if (captured != EMPTY) remove_captured(pos, to, captured);
     place_mover(pos, from, to, promote, bits);
     if (bits & MOVE_EP) remove_ep_victim(pos, to);
-    if (pos.piece[to] == KING || castle) pos.king_square[pos.side] = to;
+    if (pos.piece[to] == KING) pos.king_square[pos.side] = to;
     update_pawn_ranks(pos, bits, captured, file_from, file_to, to);
     pass_turn(pos);
 
@@ -353,9 +386,12 @@ void takeback(position& pos) {
     const int promote = move_promote(h.m);
     const int bits = move_bits(h.m);
     restore_move_fields(pos, h, from, to, bits);
+    if (bits & MOVE_CASTLE) {
+        take_back_castling(pos, h.m);
+        return;
+    }
     put_back_mover(pos, from, to, promote, bits);
     put_back_captured(pos, h, to, bits);
-    if (bits & MOVE_CASTLE) put_back_castling_rook(pos, to);
     if (bits & MOVE_EP) put_back_ep_victim(pos, to);
     check_hook("na takeback");
 }

@@ -49,7 +49,8 @@ int parse_coord_move(position& pos, const char* text) {
     for (int i = first; i < end; ++i) {
         const move m = pos.move_stack[i].m;
         if (move_from(m) != from || move_to(m) != to) continue;
-        if ((move_bits(m) & MOVE_PROMOTE) && promotion_letter(move_promote(m)) != letter) continue;
+        if ((move_bits(m) & MOVE_PROMOTE) && to_lower(variant_piece_letter(pos.variant, move_promote(m))) != letter)
+            continue;
         found = i;
         break;
     }
@@ -79,6 +80,15 @@ const char* move_to_text(move m) {
     text[4] = promotion_letter(move_promote(m));
     text[5] = '\0';
     return text;
+}
+
+// Coordinate text of a move with the variant's promotion letters.
+const char* move_to_text(const variant_rules& v, move m) {
+    const char* text = move_to_text(m);
+    if (m == NULL_MOVE || !(move_bits(m) & MOVE_PROMOTE)) return text;
+    thread_local char variant_text[MOVE_TEXT_SIZE];
+    std::snprintf(variant_text, sizeof variant_text, "%.4s%c", text, to_lower(variant_piece_letter(v, move_promote(m))));
+    return variant_text;
 }
 
 // Short text of a move in the position before it: piece letter, capture mark, target, promotion.

@@ -19,6 +19,8 @@ enum class typed_move_outcome {
 typed_move_outcome play_typed_move(position& pos, const char* text);
 
 const char* move_to_text(move m);
+// Coordinate text of a move with the variant's promotion letters (j for the archbishop in janus).
+const char* move_to_text(const variant_rules& v, move m);
 const char* move_to_piece_text(const position& pos, move m);
 char promotion_letter(int code);
 char piece_char(int c, int p);

@@ -125,6 +125,8 @@ void reset_position_state(position& pos) {
     pos.side = LIGHT;
     pos.other_side = DARK;
     pos.castle_rights = 0;
+    pos.variant = GOTHIC_RULES;
+    pos.castling = GOTHIC_CASTLING;
     pos.ep_square = NO_SQUARE;
     pos.fifty_count = 0;
     pos.king_square[LIGHT] = pos.king_square[DARK] = NO_SQUARE;

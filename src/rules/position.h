@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "rules/castling.h"
+#include "rules/variant_rules.h"
 #include "rules/geometry.h"
 #include "rules/squaresets.h"
 #include "rules/types.h"
@@ -78,6 +80,10 @@ struct position {
     square_set diagonal_movers[2];
     square_set line_movers[2];
     square_set knight_jumpers[2];
+
+    // ---- the variant's rules and the castling they give this game (set up with the FEN)
+    variant_rules variant = GOTHIC_RULES;
+    castling_setup castling = GOTHIC_CASTLING;
 
     // ---- the game and the line played beyond it
     int ply;

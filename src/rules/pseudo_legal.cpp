@@ -23,11 +23,11 @@ bool piece_reaches(const position& pos, int p, int from, int to) {
 
 // Whether m is the castling move the generator gives for one of the side's rules.
 bool is_generated_castle(const position& pos, move m) {
-    const castling_rule* own_rules = &castling_rules[pos.side * CASTLING_RULES_PER_SIDE];
+    const castling_rule* own_rules = &pos.castling.rules[pos.side * CASTLING_RULES_PER_SIDE];
     for (int i = 0; i < CASTLING_RULES_PER_SIDE; ++i) {
         const castling_rule& r = own_rules[i];
-        if (m != make_move_value(r.king_from, r.king_to, 0, MOVE_CASTLE)) continue;
-        return (pos.castle_rights & r.right) && pos.color[r.king_to] == EMPTY &&
+        if (m != make_move_value(r.king_from, r.move_to, 0, MOVE_CASTLE)) continue;
+        return (pos.castle_rights & r.right) && (pos.occupied & r.landing) == 0 &&
             is_piece(pos, r.king_from, pos.side, KING) && is_piece(pos, r.rook_from, pos.side, ROOK);
     }
     return false;
@@ -79,6 +79,7 @@ bool is_generated_pawn_move(const position& pos, move m) {
     if (square_row[to] != 0 && square_row[to] != RANKS - 1) return m == make_move_value(from, to, 0, bits);
     const int p = move_promote(m);
     if (p < KNIGHT || p > QUEEN || pos.piecelist[pos.side][p].count >= PIECELIST_SLOTS) return false;
+    if (p == CHANCELLOR && !pos.variant.has_chancellor) return false;
     return m == make_move_value(from, to, p, bits | MOVE_PROMOTE);
 }
 
@@ -89,9 +90,9 @@ bool is_pseudo_legal(const position& pos, move m) {
     const int from = move_from(m);
     const int to = move_to(m);
     if (m == NULL_MOVE || from < 0 || from >= SQUARES || to < 0 || to >= SQUARES) return false;
-    if (pos.color[from] != pos.side || pos.color[to] == pos.side) return false;
     const int bits = move_bits(m);
     if (bits & MOVE_CASTLE) return is_generated_castle(pos, m);
+    if (pos.color[from] != pos.side || pos.color[to] == pos.side) return false;
     if (bits & MOVE_EP) return is_generated_en_passant(pos, m);
     const int p = pos.piece[from];
     if (p == PAWN) return is_generated_pawn_move(pos, m);

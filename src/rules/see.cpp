@@ -82,8 +82,11 @@ exchange_attackers collect_exchange_attackers(const position& pos, move m) {
     return a;
 }
 
-// Exchange value of move m for the side to move; a move to an empty square has victim value 0.
+// Exchange value of move m for the side to move; a move to an empty square has victim value 0. A
+// castling exchanges nothing: its legality keeps the king's squares unattacked (and its move may
+// name the king's own rook's square).
 int see(const position& pos, move m) {
+    if (move_bits(m) & MOVE_CASTLE) return 0;
     const int t = move_to(m);
     exchange_attackers a = collect_exchange_attackers(pos, m);
     const int victim_value = pos.piece[t] == EMPTY ? 0 : piece_value[pos.piece[t]];

@@ -7,8 +7,13 @@ START_FEN = "rnbqckabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQCKABNR w KQkq -"
 START_FENS = {
     "gothic": START_FEN,
     "capablanca": "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w KQkq -",
+    "embassy": "rnbqkcabnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNBQKCABNR w KQkq -",
+    "janus": "rjnbkqbnjr/pppppppppp/10/10/10/10/PPPPPPPPPP/RJNBKQBNJR w KQkq -",
+    "caparandom": "rnabqkbcnr/pppppppppp/10/10/10/10/PPPPPPPPPP/RNABQKBCNR w JAja -",
 }
-FEN_PIECES = set("pnbrqkacPNBRQKAC")
+# Variants whose games start from random arrays (random_array) rather than their start position.
+RANDOM_ARRAY_VARIANTS = ("caparandom",)
+FEN_PIECES = set("pnbrqkacjPNBRQKACJ")
 FILE_COUNT = 10
 RANK_COUNT = 8
 
@@ -65,3 +70,23 @@ def fen_problem(text):
     if ep != "-" and not re.fullmatch(r"[a-j][1-8]", ep):
         return f"en passant field {ep!r}"
     return None
+
+
+def random_array(rng):
+    """A random array of the ten-file pieces, as Cute Chess makes them for caparandom: bishops on
+    squares of both colours, queen and archbishop too, the king between the two rooks; black
+    mirrors white. Its FEN has the castling rights as the rooks' files (Shredder-FEN)."""
+    files = list(range(FILE_COUNT))
+    rank = [None] * FILE_COUNT
+    for pair in ("BB", "QA"):
+        light = rng.choice([f for f in files if f % 2 == 1 and rank[f] is None])
+        dark = rng.choice([f for f in files if f % 2 == 0 and rank[f] is None])
+        first, second = (light, dark) if rng.random() < 0.5 else (dark, light)
+        rank[first], rank[second] = pair[0], pair[1]
+    for letter in "CNN":
+        rank[rng.choice([f for f in files if rank[f] is None])] = letter
+    rook_a, king, rook_b = [f for f in files if rank[f] is None]
+    rank[rook_a], rank[king], rank[rook_b] = "R", "K", "R"
+    row = "".join(rank)
+    rights = "ABCDEFGHIJ"[rook_b] + "ABCDEFGHIJ"[rook_a]
+    return f"{row.lower()}/pppppppppp/10/10/10/10/PPPPPPPPPP/{row} w {rights}{rights.lower()} -"

@@ -7,6 +7,7 @@ Fairy-Stockfish decides what is legal.
 import re
 
 FILES = "abcdefghij"
+FILE_COUNT = 10
 KNIGHT_JUMPS = [(1, 2), (2, 1), (2, -1), (1, -2), (-1, -2), (-2, -1), (-2, 1), (-1, 2)]
 DIAGONALS = [(1, 1), (1, -1), (-1, 1), (-1, -1)]
 LINES = [(1, 0), (-1, 0), (0, 1), (0, -1)]
@@ -61,13 +62,13 @@ def attacked(board, target, by_white):
         return p is not None and is_own(p, by_white) and p.upper() in kinds
 
     for df, dr in KNIGHT_JUMPS:
-        if piece_at(tf + df, tr + dr, "NAC"):
+        if piece_at(tf + df, tr + dr, "NACJ"):
             return True
     for df in (-1, 0, 1):
         for dr in (-1, 0, 1):
             if (df or dr) and piece_at(tf + df, tr + dr, "K"):
                 return True
-    for dirs, kinds in ((DIAGONALS, "BAQ"), (LINES, "RCQ")):
+    for dirs, kinds in ((DIAGONALS, "BAQJ"), (LINES, "RCQ")):
         for df, dr in dirs:
             f, r = tf + df, tr + dr
             while 0 <= f < 10 and 1 <= r <= 8:
@@ -79,17 +80,41 @@ def attacked(board, target, by_white):
     return False
 
 
+def castling_rook(board, move):
+    """(rook's square, rook's target) of a castling move, else None: the king moving two files
+    or more (the rook the nearest one beyond its target's side), or onto its own rook (random
+    arrays: the king ends on c or i, the rook beside it on d or h)."""
+    frm, to = square(move[0:2]), square(move[2:4])
+    king = board.get(frm, " ")
+    if king.upper() != "K":
+        return None
+    target = board.get(to)
+    if target is not None and target == ("R" if king.isupper() else "r"):
+        return to, ((7 if to[0] > frm[0] else 3), frm[1])
+    if abs(to[0] - frm[0]) < 2:
+        return None
+    step = 1 if to[0] > frm[0] else -1
+    f = to[0]
+    while 0 <= f < FILE_COUNT and board.get((f, frm[1])) is None:
+        f += step
+    return (f, frm[1]), (to[0] - step, frm[1])
+
+
 def after_move(board, move):
-    """The board after a legal move in coordinate notation (castling as the king's move)."""
+    """The board after a legal move in coordinate notation (castling as the king's move, or as
+    the king taking its own rook)."""
     b = dict(board)
     frm, to = square(move[0:2]), square(move[2:4])
+    rook = castling_rook(board, move)
     p = b.pop(frm)
     white = p.isupper()
     if p.upper() == "P" and frm[0] != to[0] and to not in b:
         b.pop((to[0], frm[1]), None)  # en passant
-    if p.upper() == "K" and abs(to[0] - frm[0]) == 3:  # castling: f->i with j->h, f->c with a->d
-        rook_from, rook_to = ((9, frm[1]), (7, frm[1])) if to[0] > frm[0] else ((0, frm[1]), (3, frm[1]))
-        b[rook_to] = b.pop(rook_from)
+    if rook is not None:
+        letter = b.pop(rook[0])
+        if rook[0] == to:  # the king took its rook: it ends on c or i
+            to = ((8 if to[0] > frm[0] else 2), frm[1])
+        b[rook[1]] = letter
     if len(move) > 4:
         p = move[4].upper() if white else move[4].lower()
     b[to] = p
@@ -97,9 +122,8 @@ def after_move(board, move):
 
 
 def is_castling(board, move):
-    """Whether a move is a castling (the king moving three files)."""
-    frm, to = square(move[0:2]), square(move[2:4])
-    return board.get(frm, " ").upper() == "K" and abs(to[0] - frm[0]) == 3
+    """Whether a move is a castling."""
+    return castling_rook(board, move) is not None
 
 
 def move_weight(board, move, white, bonus):
@@ -124,15 +148,16 @@ def move_weight(board, move, white, bonus):
     return weight
 
 
-def playout(fairy, rng, plies, style):
-    """Moves of one random game of at most `plies` plies from the start position.
+def playout(fairy, rng, plies, style, start=None):
+    """Moves of one random game of at most `plies` plies from the start position (or the FEN
+    `start`).
 
     The weighted styles may also stop early, at a position where a castling, an en passant
     capture or a promotion is to be had or the side to move is in check."""
     bonus = STYLE_WEIGHTS[style]
     moves = []
     for _ in range(plies + 1):
-        fairy.set_position(None, moves)
+        fairy.set_position(start, moves)
         legal = fairy.legal_moves()
         if not legal:
             break

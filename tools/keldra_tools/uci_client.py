@@ -139,28 +139,27 @@ def parse_pv_line(words):
     return number, PvLine(depth, kind, value, words[words.index("pv") + 1:])
 
 
-class FairyStockfish(UciClient):
-    """Fairy-Stockfish set to the ten-file variant, with its position display and perft."""
+class PerftClient(UciClient):
+    """A UCI engine with a position display ("d", ending in the line that starts with
+    `display_end`) and "go perft" that prints each move's count and "Nodes searched"."""
 
-    def __init__(self, path=None, variant="gothic", options=(), stderr="merge", log=None):
-        super().__init__(path or peer_path("fairy-stockfish"), "Fairy-Stockfish",
-                         options=[("UCI_Variant", variant), *options], stderr=stderr, log=log)
+    display_end = "Checkers:"
 
     def board(self, timeout=REPLY_TIMEOUT):
-        """The "d" display: (FEN, list of checking squares)."""
+        """The "d" display: (FEN, the rest of its last line split into words)."""
         self.send("d")
-        shown = self.process.lines_until(lambda l: l.startswith("Checkers:"), time.monotonic() + timeout)
+        shown = self.process.lines_until(lambda l: l.startswith(self.display_end), time.monotonic() + timeout)
         fen = next((l[len("Fen: "):].strip() for l in shown if l.startswith("Fen: ")), None)
         if fen is None:
             raise EngineFault(self.name, f"printed no FEN: {shown[-10:]!r}")
-        return fen, shown[-1][len("Checkers:"):].split()
+        return fen, shown[-1][len(self.display_end):].split()
 
     def fen(self):
         """The FEN of the current position."""
         return self.board()[0]
 
     def perft(self, depth, timeout=LONG_TIMEOUT):
-        """(total, {move: count}) of the current position, in Fairy-Stockfish's order."""
+        """(total, {move: count}) of the current position, in the engine's order."""
         self.send(f"go perft {depth}")
         shown = self.process.lines_until(lambda l: l.startswith("Nodes searched:"),
                                          time.monotonic() + timeout)
@@ -172,5 +171,51 @@ class FairyStockfish(UciClient):
         return int(shown[-1].split(":")[1]), counts
 
     def legal_moves(self, timeout=REPLY_TIMEOUT):
-        """The legal moves of the current position, in Fairy-Stockfish's order."""
-        return list(self.perft(1, timeout)[1])
+        """The legal moves of the current position, in the engine's order."""
+        return list(PerftClient.perft(self, 1, timeout)[1])
+
+
+class FairyStockfish(PerftClient):
+    """Fairy-Stockfish set to a ten-file variant, with its position display and perft."""
+
+    def __init__(self, path=None, variant="gothic", options=(), stderr="merge", log=None):
+        super().__init__(path or peer_path("fairy-stockfish"), "Fairy-Stockfish",
+                         options=[("UCI_Variant", variant), *options], stderr=stderr, log=log)
+
+
+class KeldraUci(PerftClient):
+    """Keldra in its UCI mode, set to a variant, driven as the console client is for perft
+    comparisons: new, setfen, play, getfen, perft and perft_subtotals on the position built so far."""
+
+    display_end = "In check:"
+
+    def __init__(self, path, variant="gothic", stderr="merge", log=None):
+        self.root = None
+        self.moves = []
+        super().__init__(path, "Keldra", options=[("UCI_Variant", variant)], stderr=stderr, log=log)
+
+    def new(self):
+        """The variant's start position."""
+        self.setfen(None)
+
+    def setfen(self, fen):
+        """The position of a FEN (None: the start)."""
+        self.root, self.moves = fen, []
+        self.set_position(fen)
+
+    def play(self, moves):
+        """Plays moves on from the position built so far."""
+        self.moves += list(moves)
+        self.set_position(self.root, self.moves)
+
+    def getfen(self):
+        """The four FEN fields of the position."""
+        return self.fen()
+
+    def perft(self, depth, timeout=LONG_TIMEOUT):
+        """The path count of `depth` plies."""
+        return self.perft_subtotals(depth, timeout)[0]
+
+    def perft_subtotals(self, depth, timeout=LONG_TIMEOUT):
+        """(total, {move: count})."""
+        return PerftClient.perft(self, depth, timeout)
