@@ -198,6 +198,8 @@ TEST(NetworkStore, ARefusedFileLeavesTheNetworkInUse) {
     EXPECT_EQ(play::network_provenance(), PROVENANCE);
     std::remove(good.c_str());
     std::remove(bad.c_str());
+    // The tests that come after in this process search with the built-in network.
+    EXPECT_EQ(play::use_default_network(), nullptr);
 }
 
 }  // namespace
