@@ -16,7 +16,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 1807780
+BENCH_NODES = 1880386
 TIMEOUT = 300
 
 
