@@ -15,6 +15,7 @@
 
 #include "classic/time_control.h"
 #include "engine_setup.h"
+#include "uci_position_fixture.h"
 #include "front/protocol_text.h"
 #include "front/uci.h"
 #include "front/uci_options.h"
@@ -25,30 +26,6 @@
 #include "rules/position.h"
 
 namespace {
-
-// Runs "position" with the words of `text`; returns the refusal, or "" when it was set up.
-std::string position_command(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    std::vector<const char*> pointers;
-    for (const std::string& w : words) pointers.push_back(w.c_str());
-    char why[256];
-    std::string refusal;
-    capture_output([&] {
-        const position_outcome outcome =
-            set_position_from_words(pointers.data(), static_cast<int>(pointers.size()), why, sizeof why);
-        refusal = outcome == position_outcome::set_up ? "" : why;
-    });
-    return refusal;
-}
-
-// The position's four FEN fields.
-std::string current_fen() {
-    char fen[FEN_TEXT_SIZE];
-    write_fen(game_position, fen, sizeof fen);
-    return fen;
-}
 
 const char* const GOOD_POSITION = "startpos moves e2e4 e7e5 i1h3";
 const char* const GOOD_FEN = "rnbqckabnr/pppp1ppppp/10/4p5/4P5/7N2/PPPP1PPPPP/RNBQCKAB1R b KQkq -";

@@ -11,6 +11,7 @@
 
 #include "classic/perft.h"
 #include "engine_setup.h"
+#include "uci_position_fixture.h"
 #include "front/uci_position.h"
 #include "rules/fen.h"
 #include "rules/game_position.h"
@@ -31,26 +32,7 @@ int variant_index(const char* name) {
 // Runs "position" in the variant with the words of `text`; returns the refusal, or "" when set up.
 std::string position_in(const char* variant, const std::string& text) {
     current_variant = variant_index(variant);
-    std::istringstream in(text);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    std::vector<const char*> pointers;
-    for (const std::string& w : words) pointers.push_back(w.c_str());
-    char why[256];
-    std::string refusal;
-    capture_output([&] {
-        const position_outcome outcome =
-            set_position_from_words(pointers.data(), static_cast<int>(pointers.size()), why, sizeof why);
-        refusal = outcome == position_outcome::set_up ? "" : why;
-    });
-    return refusal;
-}
-
-// The position's four FEN fields.
-std::string current_fen() {
-    char fen[FEN_TEXT_SIZE];
-    write_fen(game_position, fen, sizeof fen);
-    return fen;
+    return position_command(text);
 }
 
 // Every test leaves gothic and its start on the board, as the other tests expect.
