@@ -125,16 +125,18 @@ strength-merge:
 
 # The Elo scale of the strength levels (Skill Level, UCI_Elo): matches at 10+0.1 of Fairy-Max (2000),
 # Sjaak II and Fairy-Stockfish at Skill Levels, then of a copy of build/keldra at CALIBRATE_LEVELS
-# against them, with 4 games at once; writes src/play/skill_calibration.h and adds the table at the
+# against them, CALIBRATE_CONCURRENCY games at once; writes src/play/skill_calibration.h and adds the table at the
 # top of doc/results.md (rebuild afterwards). Takes hours; a rerun plays only the games missing from build/calibration/.
 CALIBRATE_GAMES ?= 80
+CALIBRATE_REFERENCE_GAMES ?= 60
+CALIBRATE_CONCURRENCY ?= 4
 CALIBRATE_LEVELS ?= 0 5 10 15 18
 calibrate: build
 	mkdir -p $(BUILD_DIR)/calibration
 	cp $(BUILD_DIR)/keldra $(BUILD_DIR)/calibration/keldra
 	@cutechess=$$($(CUTECHESS_LOOKUP)) && \
 	  CUTECHESS_CLI=$$cutechess python3 tools/calibrate_strength.py --engine $(BUILD_DIR)/calibration/keldra --games $(CALIBRATE_GAMES) \
-	  --levels $(CALIBRATE_LEVELS) --concurrency 4 --write \
+	  --reference-games $(CALIBRATE_REFERENCE_GAMES) --levels $(CALIBRATE_LEVELS) --concurrency $(CALIBRATE_CONCURRENCY) --write \
 	  --build "Keldra at commit $$(git rev-parse --short HEAD)$$(git diff --quiet HEAD -- src || echo ' with changes to src')"
 
 # Nodes per second of the playing search on 1, 2 and 4 threads (THREAD_COUNTS), side by side.

@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """The Elo scale of Keldra's strength levels, measured by matches under cutechess-cli.
 
-    python3 tools/calibrate_strength.py [--games 80] [--concurrency 4] [--levels 0 5 10 15 18]
-                                        [--engine build/keldra] [--references-only] [--write]
+    python3 tools/calibrate_strength.py [--games 80] [--reference-games N] [--concurrency 4]
+                                        [--levels 0 5 10 15 18] [--engine build/keldra]
+                                        [--references-only] [--write]
 
 The anchor: Fairy-Max 5.0b (the Debian 12 package) at 10+0.1 from the start position counts as
 2000. Every game is played at --tc (10+0.1) from the start position, in colour-swapped pairs;
 Keldra uses its opening book, as it does against people.
 
 1. The references play the matches of REFERENCE_MATCHES: Sjaak II and Fairy-Stockfish at Skill
-   Levels 0 to 8 against Fairy-Max itself, and the Skill Levels far above or below it, which would
-   win or lose nearly every game against Fairy-Max and so tell little (Skill Level -5 lost 20 games
-   of 20 against it, -10 all 100), against their neighbours. Their ratings are fitted to all these
-   games at once, with Fairy-Max held at 2000.
+   Levels 2 to 6 against Fairy-Max itself, and each Skill Level against its neighbour two levels
+   away, from -4 up to 12, and 16 against 12 (Skill Levels further apart win or lose nearly every
+   game and so tell little: 0 against 4 went 8 to 72). Their ratings are fitted to all these games
+   at once, with Fairy-Max held at 2000.
 2. Each Keldra level ("Skill Level" L; level 20 is full strength) plays the reference nearest the
    Elo the current table (src/play/skill_calibration.h) expects of it. While its rating so far puts
    it nearer another reference, by more than REMATCH_GAP, than every one it played, it plays that
@@ -89,11 +90,13 @@ def skill(level):
 
 ANCHOR = Player("fairymax", "")
 SJAAK = Player("sjaakii", "")
-REFERENCE_PLAYERS = [skill(-8), skill(-4), skill(0), skill(4), SJAAK, skill(8), skill(12), skill(16)]
+REFERENCE_PLAYERS = [skill(-4), skill(-2), skill(0), skill(2), skill(4), SJAAK, skill(6), skill(8), skill(10),
+                     skill(12), skill(16)]
 PLAYERS = {p.name: p for p in [ANCHOR, *REFERENCE_PLAYERS]}
-REFERENCE_MATCHES = [(skill(0), ANCHOR), (skill(4), ANCHOR), (SJAAK, ANCHOR), (skill(8), ANCHOR),
-                     (skill(0), skill(4)), (skill(-4), skill(0)), (skill(-8), skill(-4)),
-                     (skill(12), skill(8)), (skill(16), skill(12))]
+# Neighbours two Skill Levels apart, so that no pairing is so one-sided that it tells little.
+REFERENCE_MATCHES = [(skill(2), ANCHOR), (skill(4), ANCHOR), (SJAAK, ANCHOR), (skill(6), ANCHOR),
+                     (skill(0), skill(2)), (skill(-2), skill(0)), (skill(-4), skill(-2)), (skill(8), skill(6)),
+                     (skill(10), skill(8)), (skill(12), skill(10)), (skill(16), skill(12))]
 
 
 @dataclass
@@ -260,7 +263,7 @@ def solve(matrix, vector):
 
 def rate_references(args):
     """The references' ratings, fitted to their matches with the anchor held."""
-    results = [measure(a.name, b.name, args.games, args) for a, b in REFERENCE_MATCHES]
+    results = [measure(a.name, b.name, args.reference_games or args.games, args) for a, b in REFERENCE_MATCHES]
     names = [p.name for p in REFERENCE_PLAYERS]
     fitted = fit(results, {ANCHOR.name: ANCHOR_ELO}, names)
     ratings = {ANCHOR.name: Rating(ANCHOR_ELO, 0.0)}
@@ -439,6 +442,7 @@ def main():
                                      epilog="\n".join(__doc__.splitlines()[1:]))
     parser.add_argument("--engine", default=KELDRA, help="the Keldra build to calibrate")
     parser.add_argument("--games", type=int, default=DEFAULT_GAMES, help="games per pairing")
+    parser.add_argument("--reference-games", type=int, help="games per pairing of two references (default: --games)")
     parser.add_argument("--concurrency", type=int, default=4)
     parser.add_argument("--tc", default=DEFAULT_TC)
     parser.add_argument("--levels", type=int, nargs="+", default=list(DEFAULT_LEVELS))
