@@ -130,7 +130,7 @@ strength-merge:
 CALIBRATE_GAMES ?= 80
 CALIBRATE_REFERENCE_GAMES ?= 60
 CALIBRATE_CONCURRENCY ?= 4
-CALIBRATE_LEVELS ?= 0 5 10 15 18
+CALIBRATE_LEVELS ?= 0 6 9 11 12 13 14 15 16 17
 calibrate: build
 	mkdir -p $(BUILD_DIR)/calibration
 	cp $(BUILD_DIR)/keldra $(BUILD_DIR)/calibration/keldra

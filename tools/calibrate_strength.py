@@ -2,7 +2,7 @@
 """The Elo scale of Keldra's strength levels, measured by matches under cutechess-cli.
 
     python3 tools/calibrate_strength.py [--games 80] [--reference-games N] [--concurrency 4]
-                                        [--levels 0 5 10 15 18] [--engine build/keldra]
+                                        [--levels 0 6 9 ... 17] [--engine build/keldra]
                                         [--references-only] [--write]
 
 The anchor: Fairy-Max 5.0b (the Debian 12 package) at 10+0.1 from the start position counts as
@@ -10,15 +10,15 @@ The anchor: Fairy-Max 5.0b (the Debian 12 package) at 10+0.1 from the start posi
 Keldra uses its opening book, as it does against people.
 
 1. The references play the matches of REFERENCE_MATCHES: Sjaak II and Fairy-Stockfish at Skill
-   Levels 2 to 6 against Fairy-Max itself, and each Skill Level against its neighbour two levels
-   away, from -4 up to 12, and 16 against 12 (Skill Levels further apart win or lose nearly every
-   game and so tell little: 0 against 4 went 8 to 72). Their ratings are fitted to all these games
-   at once, with Fairy-Max held at 2000.
-2. Each Keldra level ("Skill Level" L; level 20 is full strength) plays the reference nearest the
-   Elo the current table (src/play/skill_calibration.h) expects of it. While its rating so far puts
-   it nearer another reference, by more than REMATCH_GAP, than every one it played, it plays that
-   one too (MAX_OPPONENTS at most). Its rating is fitted to all its games (those against references
-   an earlier run chose included), the references' ratings held.
+   Levels 2 to 6 against Fairy-Max itself, and each Skill Level against its neighbours from -4 up
+   to 12 (two levels apart, or one where two apart already win nearly every game: 6 against 8 went
+   6 to 53), and 16 against 12. Skill Levels further apart tell little (0 against 4 went 8 to 72).
+   Their ratings are fitted to all these games at once, with Fairy-Max held at 2000.
+2. Each Keldra level ("Skill Level" L; level 20 is full strength) plays the references an earlier
+   run chose for it (topped up to --games), or else the reference nearest the Elo the current table
+   (src/play/skill_calibration.h) expects of it. While its rating so far puts it nearer another
+   reference, by more than REMATCH_GAP, than every one it played, it plays that one too
+   (MAX_OPPONENTS at most). Its rating is fitted to all its games, the references' ratings held.
 
 The fit: the logistic Elo model (expected score 1 / (1 + 10^(-d/400))) at its maximum likelihood, a
 draw counting half a point, each pairing given one drawn game more so that a result of 100 % still
@@ -52,7 +52,7 @@ from keldra_tools.peers import KELDRA, ROOT
 ANCHOR_ELO = 2000
 DEFAULT_GAMES = 80
 DEFAULT_TC = "10+0.1"
-DEFAULT_LEVELS = (0, 5, 10, 15, 18)
+DEFAULT_LEVELS = (0, 6, 9, 11, 12, 13, 14, 15, 16, 17)
 FULL_STRENGTH_LEVEL = 20
 REMATCH_GAP = 150  # Elo
 MAX_OPPONENTS = 3
@@ -68,6 +68,7 @@ Z_95 = 1.959964
 FIT_STEPS = 200
 FIT_TOLERANCE = 1e-6  # Elo
 PRIOR_DRAWS = 1
+LINE_WIDTH = 120  # of the C++ sources
 
 
 @dataclass(frozen=True)
@@ -90,13 +91,16 @@ def skill(level):
 
 ANCHOR = Player("fairymax", "")
 SJAAK = Player("sjaakii", "")
-REFERENCE_PLAYERS = [skill(-4), skill(-2), skill(0), skill(2), skill(4), SJAAK, skill(6), skill(8), skill(10),
-                     skill(12), skill(16)]
+REFERENCE_PLAYERS = [skill(-4), skill(-2), skill(0), skill(2), skill(3), skill(4), SJAAK, skill(6), skill(7), skill(8),
+                     skill(9), skill(10), skill(12), skill(16)]
 PLAYERS = {p.name: p for p in [ANCHOR, *REFERENCE_PLAYERS]}
-# Neighbours two Skill Levels apart, so that no pairing is so one-sided that it tells little.
+# Neighbours two Skill Levels apart, or one where two already win nearly every game (6 against 8 went
+# 53 to 6), so that no pairing is so one-sided that it tells little.
 REFERENCE_MATCHES = [(skill(2), ANCHOR), (skill(4), ANCHOR), (SJAAK, ANCHOR), (skill(6), ANCHOR),
                      (skill(0), skill(2)), (skill(-2), skill(0)), (skill(-4), skill(-2)), (skill(8), skill(6)),
-                     (skill(10), skill(8)), (skill(12), skill(10)), (skill(16), skill(12))]
+                     (skill(10), skill(8)), (skill(12), skill(10)), (skill(16), skill(12)),
+                     (skill(7), skill(6)), (skill(8), skill(7)), (skill(3), ANCHOR), (skill(3), skill(2)),
+                     (skill(9), skill(8)), (skill(10), skill(9))]
 
 
 @dataclass
@@ -302,12 +306,15 @@ def nearest_reference(ratings, elo, exclude=()):
 
 def rate_level(level, ratings, args):
     """A Keldra level's rating from its games against up to MAX_OPPONENTS references, theirs held:
-    the first the one nearest the Elo expected, each next one the reference nearest the rating so
-    far, while it is nearer by more than REMATCH_GAP than every one played. Games the level played
-earlier against other references (a run from another table's estimates) count too."""
+    first those it played in earlier runs (their pairings topped up to --games), then, while the
+    reference nearest its rating so far (at first the Elo expected) is nearer by more than
+    REMATCH_GAP than every one played, that one too. So a rerun after new references were added
+    plays a level again only where a new reference is much nearer."""
     name = keldra_name(level)
-    estimate = expected_elo(level)
-    played, results, rating = [], [], None
+    played = [o for o in PLAYERS if pairing_files(name, o)]
+    results = [measure(name, o, args.games, args) for o in played]
+    rating = level_rating(name, results, ratings) if results else None
+    estimate = rating.elo if rating else expected_elo(level)
     while len(played) < MAX_OPPONENTS:
         opponent = nearest_reference(ratings, estimate, exclude=set(played))
         nearest_played = min((abs(ratings[o].elo - estimate) for o in played), default=math.inf)
@@ -317,10 +324,6 @@ earlier against other references (a run from another table's estimates) count to
         results.append(measure(name, opponent, args.games, args))
         rating = level_rating(name, results, ratings)
         estimate = rating.elo
-    earlier = [o for o in PLAYERS if o not in played and pairing_files(name, o)]
-    if earlier:
-        results += [measure(name, o, 0, args) for o in earlier]
-        rating = level_rating(name, results, ratings)
     return rating
 
 
@@ -370,9 +373,20 @@ def build_description():
     return f"Keldra at commit {commit}{dirty}"
 
 
+def wrapped(items, indent, width=LINE_WIDTH):
+    """Items joined by blanks on lines of at most `width` columns, each line indented."""
+    lines, line = [], ""
+    for item in items:
+        if line and len(indent) + len(line) + 1 + len(item) > width:
+            lines.append(indent + line)
+            line = ""
+        line = f"{line} {item}" if line else item
+    return "\n".join(lines + [indent + line])
+
+
 def write_header(points, provenance):
     """src/play/skill_calibration.h with the levels' table."""
-    rows = ", ".join(f"{{{level}, {elo}}}" for level, elo in points)
+    rows = wrapped([f"{{{level}, {elo}}}," for level, elo in points], "    ")
     text = f"""// The strength levels' Elo on the scale where Fairy-Max 5.0b at 10+0.1 from the start position is
 // 2000, as measured by matches; written by tools/calibrate_strength.py --write (make calibrate).
 // Provenance: {provenance}.
@@ -387,7 +401,7 @@ struct skill_point {{
 }};
 
 inline constexpr skill_point SKILL_CALIBRATION[] = {{
-    {rows},
+{rows}
 }};
 inline constexpr int SKILL_CALIBRATION_POINTS = sizeof SKILL_CALIBRATION / sizeof SKILL_CALIBRATION[0];
 

@@ -1,6 +1,6 @@
 // The strength levels' Elo on the scale where Fairy-Max 5.0b at 10+0.1 from the start position is
 // 2000, as measured by matches; written by tools/calibrate_strength.py --write (make calibrate).
-// Provenance: 2026-12-25, Keldra at commit 4bc9ace, 1030 games at 10+0.1 from the start position, concurrency 4.
+// Provenance: 2027-01-01, Keldra at commit f89e240, 2401 games at 10+0.1 from the start position, concurrency 7.
 #pragma once
 
 namespace play {
@@ -12,7 +12,7 @@ struct skill_point {
 };
 
 inline constexpr skill_point SKILL_CALIBRATION[] = {
-    {0, 1252}, {5, 1350}, {10, 1785}, {15, 2381}, {18, 2726},
+    {0, 1356}, {6, 1454}, {9, 1660}, {11, 1918}, {12, 2047}, {13, 2197}, {14, 2292}, {15, 2493}, {16, 2717}, {17, 2885},
 };
 inline constexpr int SKILL_CALIBRATION_POINTS = sizeof SKILL_CALIBRATION / sizeof SKILL_CALIBRATION[0];
 
