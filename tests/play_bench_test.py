@@ -16,7 +16,7 @@ import re
 import subprocess
 import sys
 
-BENCH_NODES = 1880386
+BENCH_NODES = 2330557
 TIMEOUT = 300
 
 

@@ -53,6 +53,10 @@ constexpr int SEE_QUIET_MARGIN = 25;
 constexpr int SEE_NOISY_DEPTH = 7;
 constexpr int SEE_NOISY_MARGIN = 100;
 
+constexpr int SINGULAR_MIN_DEPTH = 8;
+constexpr int SINGULAR_TABLE_DEPTH_MARGIN = 3;
+constexpr int SINGULAR_MARGIN_PER_DEPTH = 4;
+
 constexpr int LMR_MIN_DEPTH = 3;
 constexpr double LMR_BASE = 0.75;
 constexpr double LMR_DIVISOR = 2.25;
@@ -276,10 +280,15 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     beta = std::min(beta, mate_in(height + 1));
     if (alpha >= beta) return alpha;
 
+    // A singular test searches this node again without its stored move: it neither takes nor leaves
+    // a bound in the table, and prunes nothing before its moves.
+    const move excluded = ss->excluded;
+    const bool singular_test = excluded != NULL_MOVE;
     const uint64_t key = pos.dynhash;
     const table_hit hit = w.table->probe(key, height);
     const move table_move = hit.found ? hit.best : NULL_MOVE;
-    if (!pv_node && hit.found && hit.depth >= depth && bound_allows(hit, alpha, beta)) return hit.score;
+    if (!pv_node && !singular_test && hit.found && hit.depth >= depth && bound_allows(hit, alpha, beta))
+        return hit.score;
 
     // The static evaluation, sharpened by a stored bound on the same side of it.
     int eval = SCORE_NONE;
@@ -296,7 +305,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     }
     ss[1].killers[0] = ss[1].killers[1] = NULL_MOVE;
 
-    if (!pv_node && !in_check) {
+    if (!pv_node && !in_check && !singular_test) {
         // Razoring: so far below alpha that only a capture could help; quiescence decides.
         if (depth <= RAZORING_DEPTH && eval + RAZORING_MARGIN * depth < alpha) {
             const int v = quiescence(w, height, alpha, alpha + 1, false);
@@ -333,6 +342,14 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     // Without a stored move the node is likely new: search it a ply shallower.
     if (table_move == NULL_MOVE && depth >= IIR_MIN_DEPTH && (pv_node || cut_node)) --depth;
 
+    // Whether the stored move may be singular: its bound is deep enough and not only an upper one.
+    // Singular extensions stop twice the iteration's depth from the root, so that a line of forced
+    // moves cannot keep its depth for ever.
+    const bool singular_candidate = !singular_test && !in_check && depth >= SINGULAR_MIN_DEPTH &&
+                                    height < 2 * w.root_depth && hit.found &&
+                                    table_move != NULL_MOVE && hit.kind != bound::upper && hit.kind != bound::none &&
+                                    hit.depth >= depth - SINGULAR_TABLE_DEPTH_MARGIN && !is_mate_score(hit.score);
+
     const int top = pos.move_top;
     move_picker picker = in_check ? move_picker::for_evasions(w, height, table_move) : move_picker(w, height, table_move);
     move quiets_tried[MAX_TRIED_MOVES];
@@ -347,6 +364,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     const bool may_prune = height > 0 && has_non_pawn_material(pos, pos.side);
 
     for (move m = picker.next_legal(); m != NULL_MOVE; m = picker.next_legal()) {
+        if (m == excluded) continue;
         ++move_count;
         const bool quiet = !is_noisy(m);
         const int history = quiet ? w.history.quiet_score(pos.side, mover_code(pos, m), move_from(m), move_to(m),
@@ -378,10 +396,29 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
             }
         }
 
+        // The stored move is searched a ply deeper when every other move falls well short of its
+        // score (singular); when even without it the node holds beta, it is cut at once; when it
+        // holds beta only by its stored score, a ply shallower. A check that loses no material by
+        // the exchange count is searched a ply deeper too.
+        int extension = 0;
+        if (singular_candidate && m == table_move) {
+            const int singular_beta = hit.score - SINGULAR_MARGIN_PER_DEPTH * depth;
+            ss->excluded = m;
+            const int v = search(w, height, singular_beta - 1, singular_beta, (depth - 1) / 2, cut_node, false);
+            ss->excluded = NULL_MOVE;
+            if (w.stop) {
+                pos.move_top = top;
+                return SCORE_DRAW;
+            }
+            if (v < singular_beta) extension = 1;
+            else if (singular_beta >= beta) {
+                pos.move_top = top;
+                return singular_beta;
+            } else if (hit.score >= beta) extension = -1;
+        }
         const int mover = mover_code(pos, m);
         const bool gives_check = checks();
-        // A check is searched a ply deeper, unless it loses material by the exchange count.
-        const int extension = gives_check && exchange_at_least(pos, m, 0) ? 1 : 0;
+        if (extension == 0 && gives_check && exchange_at_least(pos, m, 0)) extension = 1;
         w.table->prefetch(key_after_move(pos, m));
         play_move(w, m);
         ++searched;
@@ -430,11 +467,12 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
     }
     pos.move_top = top;
 
-    // Nothing is pruned before a move has been searched, so no move searched means none is legal.
-    if (searched == 0) return in_check ? mated_in(height) : SCORE_DRAW;
+    // Nothing is pruned before a move has been searched, so no move searched means none is legal (in
+    // a singular test: none beside the one left out, which then fails low).
+    if (searched == 0) return singular_test ? alpha : in_check ? mated_in(height) : SCORE_DRAW;
     if (best >= beta) update_statistics(w, ss, height, best_move, depth, quiets_tried, quiet_count, noisy_tried, noisy_count);
     const bound kind = best >= beta ? bound::lower : pv_node && best_move != NULL_MOVE ? bound::exact : bound::upper;
-    w.table->store(key, height, best_move, best, ss->static_eval, depth, kind);
+    if (!singular_test) w.table->store(key, height, best_move, best, ss->static_eval, depth, kind);
     return best;
 }
 
@@ -444,6 +482,7 @@ int search(worker& w, int height, int alpha, int beta, int depth, bool cut_node,
 // alpha, and -SCORE_INFINITE otherwise, so that sorting by score leaves the best first.
 int search_root(worker& w, int alpha, int beta, int depth) {
     position& pos = w.pos;
+    w.root_depth = depth;
     ply_state* ss = w.stack();
     ss->pv_length = 0;
     ss->static_eval = side_to_move_in_check(pos) ? SCORE_NONE : static_evaluation(w);
@@ -648,6 +687,7 @@ void start_search(worker& w, transposition_table& table, const search_limits& li
         s.continuation = nullptr;
         s.static_eval = SCORE_NONE;
         s.killers[0] = s.killers[1] = NULL_MOVE;
+        s.excluded = NULL_MOVE;
         s.pv_length = 0;
     }
     if (!w.team_member) table.new_search();

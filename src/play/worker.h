@@ -30,6 +30,7 @@ struct ply_state {
     int moved_piece;    // side * PIECE_KINDS + kind of the piece that made it
     continuation_table* continuation;  // the continuation history after that move; nullptr for none
     int static_eval;    // SCORE_NONE in check
+    move excluded;      // the move a singular test leaves out here; NULL_MOVE for none
     move killers[2];
     int pv_length;
     move pv[MAX_SEARCH_DEPTH + 1];
@@ -77,6 +78,7 @@ struct worker {
     // ---- counts and control
     uint64_t nodes;
     int sel_depth;
+    int root_depth;  // of the iteration in progress
     bool stop;
     int null_move_min_ply;  // no null move above this ply while a null move is verified
     int start_ms;
